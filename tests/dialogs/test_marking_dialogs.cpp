@@ -3,11 +3,11 @@
 // information box, its stored password).
 
 #include "AppPaths.h"
-#include "DemoServer.h"
 #include "ExamLayout.h"
 #include "GbkText.h"
 #include "HttpGet.h"
 #include "ImageView.h"
+#include "InProcessDemo.h"
 #include "IniFile.h"
 #include "RecordingMessages.h"
 #include "ScriptedClient.h"
@@ -182,15 +182,10 @@ TEST_F(MarkingDialogsTest, PasswordDialogIsOneModelessWindowThatKeepsItsEntries)
 class DemoDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(appDir.isValid() && dataDir.isValid());
+        ASSERT_TRUE(appDir.isValid());
+        ASSERT_TRUE(demo.started()) << demo.error().toStdString();
         SetAppDir(appDir.path());
-        ServerOptions options;
-        options.port = 0;
-        options.dataDir = dataDir.path();
-        options.students = 4;
-        server = std::make_unique<DemoServer>(options);
-        ASSERT_TRUE(server->start()) << server->error().toStdString();
-        address = QStringLiteral("http://127.0.0.1:%1").arg(server->port());
+        address = demo.serverUrl();
         state.ServerUrl = address;
         ASSERT_TRUE(state.ValidateUser(QStringLiteral("t01"), QStringLiteral("1")));
     }
@@ -218,11 +213,10 @@ protected:
     }
 
     QTemporaryDir appDir;
-    QTemporaryDir dataDir;
     RecordingMessages messages;
     // The server goes after the client: a connection the client keeps open
     // would hold up its stop.
-    std::unique_ptr<DemoServer> server;
+    InProcessDemo demo{4};
     QString address;
     QtHttpGet http;
     XmlReply xml;

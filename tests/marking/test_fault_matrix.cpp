@@ -10,9 +10,9 @@
 // (the point is the same); one case proves the real 30 s limit.
 
 #include "AppPaths.h"
-#include "DemoServer.h"
 #include "HttpGet.h"
 #include "ImageView.h"
+#include "InProcessDemo.h"
 #include "IniFile.h"
 #include "RecordingMessages.h"
 #include "ScoreGrid.h"
@@ -108,7 +108,8 @@ protected:
     explicit FaultMatrix(int timeoutMs = kShortTimeoutMs) : http(timeoutMs) {}
 
     void SetUp() override {
-        ASSERT_TRUE(appDir.isValid() && dataDir.isValid());
+        ASSERT_TRUE(appDir.isValid());
+        ASSERT_TRUE(demo.started()) << demo.error().toStdString();
         SetAppDir(appDir.path());
         SetUserConfigDir(appDir.filePath(QStringLiteral("user")));
         IniFile(ConfigIniPath())
@@ -117,13 +118,7 @@ protected:
         IniFile(ConfigIniPath())
             .writeString(QStringLiteral("ViewPaper"), QStringLiteral("Vidio"),
                          QStringLiteral("50"));
-        ServerOptions options;
-        options.port = 0;
-        options.dataDir = dataDir.path();
-        options.students = 4;
-        server = std::make_unique<DemoServer>(options);
-        ASSERT_TRUE(server->start()) << server->error().toStdString();
-        state.ServerUrl = QStringLiteral("http://127.0.0.1:%1").arg(server->port());
+        state.ServerUrl = demo.serverUrl();
     }
     // The server goes last (members in reverse order): the client's kept-alive
     // connections close first, so stopping it need not wait for them.
@@ -136,13 +131,13 @@ protected:
     void injectFault() {
         const Cell& cell = GetParam();
         if (cell.kind == Kind::Slow)
-            server->setDelayMs(cell.command, kSlowReplyMs);
+            demo.server().setDelayMs(cell.command, kSlowReplyMs);
         else
-            server->setFault(cell.command, ServerFault(cell.kind));
+            demo.server().setFault(cell.command, ServerFault(cell.kind));
     }
     void clearFault() {
-        server->setFault(GetParam().command, Fault::None);
-        server->setDelayMs(GetParam().command, 0);
+        demo.server().setFault(GetParam().command, Fault::None);
+        demo.server().setDelayMs(GetParam().command, 0);
     }
 
     void signIn() { ASSERT_TRUE(state.ValidateUser(QStringLiteral("t01"), QStringLiteral("1"))); }
@@ -205,8 +200,7 @@ protected:
     QString shown() const { return messages.shown.join(QLatin1Char('|')); }
 
     QTemporaryDir appDir;
-    QTemporaryDir dataDir;
-    std::unique_ptr<DemoServer> server;
+    InProcessDemo demo{4};
     RecordingMessages messages;
     QtHttpGet http;
     XmlReply xml;
@@ -224,8 +218,7 @@ TEST_P(FaultMatrix, NoCrashNoLongWaitTheMessageAndThePaperKept) {
         int opened = 0;
         login.setSystemOpener(
             [&](TFrmLogin::System, TPublicFuctionObject&, QWidget*) { ++opened; });
-        login.findChild<QLineEdit*>(QStringLiteral("ServerIP"))
-            ->setText(QStringLiteral("127.0.0.1:%1").arg(server->port()));
+        login.findChild<QLineEdit*>(QStringLiteral("ServerIP"))->setText(demo.address());
         login.findChild<QLineEdit*>(QStringLiteral("edtUserName"))->setText(QStringLiteral("t01"));
         login.findChild<QLineEdit*>(QStringLiteral("edtPassWord"))->setText(QStringLiteral("1"));
         injectFault();
@@ -401,7 +394,7 @@ protected:
 TEST_F(RealTimeOut, AReplyAfter35SecondsFailsAt30) {
     signIn();
     openWindow();
-    server->setDelayMs(QStringLiteral("GetQuestion"), 35000);
+    demo.server().setDelayMs(QStringLiteral("GetQuestion"), 35000);
     const qint64 elapsed = run("ActLoadPaper");
     EXPECT_GE(elapsed, 29000);
     EXPECT_LT(elapsed, 32000);

@@ -4,10 +4,10 @@
 // back through its own replies.
 
 #include "AppPaths.h"
-#include "DemoServer.h"
 #include "GbkText.h"
 #include "HttpGet.h"
 #include "ImageView.h"
+#include "InProcessDemo.h"
 #include "IniFile.h"
 #include "MarkingWindowProbe.h"
 #include "RecordingMessages.h"
@@ -55,26 +55,21 @@ void PutCross(const MarkingWindowProbe& w, QPoint imagePoint) {
 
 TEST(MarkingLoop, SubmitFetchCallBackChangeAndSubmitAgain) {
     QTemporaryDir appDir;
-    QTemporaryDir dataDir;
-    ASSERT_TRUE(appDir.isValid() && dataDir.isValid());
+    ASSERT_TRUE(appDir.isValid());
     SetAppDir(appDir.path());
     // 基础知识, turn 1: page 1 cut automatically, scores 0 to 10.
     IniFile(ConfigIniPath())
         .writeString(QStringLiteral("ViewPaper"), QStringLiteral("PermissionId"),
                      QStringLiteral("010101"));
 
-    ServerOptions options;
-    options.port = 0;
-    options.dataDir = dataDir.path();
-    options.students = 6;
-    DemoServer server(options);
-    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    const InProcessDemo demo;
+    ASSERT_TRUE(demo.started()) << demo.error().toStdString();
 
     RecordingMessages messages;
     QtHttpGet http;
     XmlReply xml;
     TPublicFuctionObject state(http, xml);
-    state.ServerUrl = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+    state.ServerUrl = demo.serverUrl();
     ASSERT_TRUE(state.ValidateUser(QStringLiteral("t01"), QStringLiteral("1")));
     ASSERT_TRUE(state.Validated);
 

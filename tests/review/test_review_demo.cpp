@@ -2,10 +2,10 @@
 // as the review teacher, pick subject, class and question group, show a
 // student with two marking turns, and a question group of ready-cut images.
 
-#include "DemoServer.h"
 #include "ExamLayout.h"
 #include "HttpGet.h"
 #include "ImageView.h"
+#include "InProcessDemo.h"
 #include "RecordingMessages.h"
 #include "TagFormat.h"
 #include "UntPublic.h"
@@ -68,14 +68,8 @@ int NonWhitePixels(const QImage& image) {
 class ReviewDemo : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dataDir.isValid());
-        ServerOptions options;
-        options.port = 0;
-        options.dataDir = dataDir.path();
-        options.students = 6;
-        server = std::make_unique<DemoServer>(options);
-        ASSERT_TRUE(server->start()) << server->error().toStdString();
-        state.ServerUrl = QStringLiteral("http://127.0.0.1:%1").arg(server->port());
+        ASSERT_TRUE(demo.started()) << demo.error().toStdString();
+        state.ServerUrl = demo.serverUrl();
         ASSERT_TRUE(state.ValidateUser(QStringLiteral("r01"), QStringLiteral("1")));
         window = std::make_unique<TFrmViewTech>(state);
         window->resize(1200, 800);
@@ -93,8 +87,7 @@ protected:
 
     // Declared first, so it stops after the client has closed its
     // connections (a kept-alive connection would hold the stop).
-    QTemporaryDir dataDir;
-    std::unique_ptr<DemoServer> server;
+    InProcessDemo demo;
     RecordingMessages messages;
     RecordingHttp http;
     XmlReply xml;

@@ -3,9 +3,9 @@
 // the window is shown again.
 
 #include "AppPaths.h"
-#include "DemoServer.h"
 #include "GbkText.h"
 #include "HttpGet.h"
+#include "InProcessDemo.h"
 #include "IniFile.h"
 #include "RecordingMessages.h"
 #include "StatTables.h"
@@ -60,26 +60,21 @@ double number(const QString& text) {
 
 TEST(StaticUserDemo, FiguresMoveAfterSubmissionsWhenTheWindowIsShownAgain) {
     QTemporaryDir appDir;
-    QTemporaryDir dataDir;
-    ASSERT_TRUE(appDir.isValid() && dataDir.isValid());
+    ASSERT_TRUE(appDir.isValid());
     SetAppDir(appDir.path());
     // 基础知识, turn 1, scores 0 to 10.
     IniFile(ConfigIniPath())
         .writeString(QStringLiteral("ViewPaper"), QStringLiteral("PermissionId"),
                      QStringLiteral("010101"));
 
-    ServerOptions options;
-    options.port = 0;
-    options.dataDir = dataDir.path();
-    options.students = 12;
-    DemoServer server(options);
-    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    const InProcessDemo demo(12);
+    ASSERT_TRUE(demo.started()) << demo.error().toStdString();
 
     RecordingMessages messages;
     QtHttpGet http;
     XmlReply xml;
     TPublicFuctionObject state(http, xml);
-    state.ServerUrl = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+    state.ServerUrl = demo.serverUrl();
     ASSERT_TRUE(state.ValidateUser(QStringLiteral("t01"), QStringLiteral("1")));
 
     auto window = std::make_unique<TFrmMainWindow>(state);
