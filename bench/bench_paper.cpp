@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
+#include <QPoint>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -208,20 +209,37 @@ void TagCase(int rounds) {
         subs.append(q);
         layer.add(marking::MakeSubQuestionScoreText(q.PosX, q.PosY, QStringLiteral("7.5")));
     }
-    // Marks are added while the tag stays within the 499-byte limit.
+    // Marks are added while the tag stays within the 499-byte limit; then
+    // the last cross becomes a comment just long enough to reach it.
     QString tag = marking::BuildTag(layer, subs);
+    imaging::ObjectHandle lastText = imaging::kNoObject;
+    QPoint lastTextAt;
     for (int i = 0;; ++i) {
-        const imaging::ObjectHandle added = layer.add(
-            i % 3 == 2 ? marking::MakeSymbolText(100 + i * 7, 200 + i * 11, QStringLiteral("X"))
-                       : marking::MakeShapeMark(i % 3 ? imaging::ObjectKind::Box
-                                                      : imaging::ObjectKind::Line,
-                                                100 + i * 7, 200 + i * 11, 150, 40));
+        const QPoint at(100 + i * 7, 200 + i * 11);
+        const bool text = i % 3 == 2;
+        const imaging::ObjectHandle added =
+            layer.add(text ? marking::MakeSymbolText(at.x(), at.y(), QStringLiteral("X"))
+                           : marking::MakeShapeMark(i % 3 ? imaging::ObjectKind::Box
+                                                          : imaging::ObjectKind::Line,
+                                                    at.x(), at.y(), 150, 40));
         const QString longer = marking::BuildTag(layer, subs);
         if (gbk::byteCount(longer) > 499) {
             layer.remove(added);
             break;
         }
         tag = longer;
+        if (text) {
+            lastText = added;
+            lastTextAt = at;
+        }
+    }
+    if (const int missing = 499 - gbk::byteCount(tag);
+        missing > 0 && lastText != imaging::kNoObject) {
+        layer.remove(lastText);
+        layer.add(
+            marking::MakeSymbolText(lastTextAt.x(), lastTextAt.y(),
+                                    QStringLiteral("X") + QString(missing, QLatin1Char('X'))));
+        tag = marking::BuildTag(layer, subs);
     }
     const int bytes = gbk::byteCount(tag);
     imaging::VectorLayer target;
