@@ -17,6 +17,7 @@
 #include "RecordingMessages.h"
 #include "ScoreGrid.h"
 #include "TagFormat.h"
+#include "UntChangePassword.h"
 #include "UntLogin.h"
 #include "UntMainWindow.h"
 #include "UntPublic.h"
@@ -100,6 +101,8 @@ void PrintTo(const Cell& c, std::ostream* os) {
 const QString kFailedPictures = QStringLiteral("试卷图片下载失败:");
 const QString kSaveFailed = QStringLiteral("交卷出错");
 const QString kResetFailed = QStringLiteral("清除可以回评的缓冲记录失败!");
+const QString kInfoBoxFailed = QStringLiteral("考生信息区位置获取失败，不能显示全卷!!");
+const QString kPasswordFailed = QStringLiteral("密码修改失败!!");
 
 // A signed-in marker of 基础知识 turn 1 (page 1 cut automatically) against
 // an in-process demo server.
@@ -269,12 +272,10 @@ TEST_P(FaultMatrix, NoCrashNoLongWaitTheMessageAndThePaperKept) {
         EXPECT_LT(run("ActLoadPaper"), kCommandLimitMs);
         EXPECT_TRUE(paperOpen());
         EXPECT_GT(view().imageHeight(), 0);
-        // (Half a JPEG still decodes today; that it counts as a failed
-        // picture comes with the picture decoder's own check.)
-        if (cell.kind != Kind::Truncated) {
-            ASSERT_EQ(messages.shown.size(), 1);
-            EXPECT_TRUE(messages.shown[0].startsWith(kFailedPictures)) << shown().toStdString();
-        }
+        // Half a JPEG with a success status is a failed picture too: the
+        // marker never scores an answer that did not arrive whole.
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_TRUE(messages.shown[0].startsWith(kFailedPictures)) << shown().toStdString();
     } else if (c == QLatin1String("SaveSymbol")) {
         openMarkedPaper();
         const QString before = paperState();
@@ -343,24 +344,42 @@ TEST_P(FaultMatrix, NoCrashNoLongWaitTheMessageAndThePaperKept) {
         window.reset();
         EXPECT_LT(timer.elapsed(), kCommandLimitMs);
         EXPECT_EQ(shown(), kResetFailed);
-    } else if (c == QLatin1String("GetInfoParam") || c == QLatin1String("ChangePassword")) {
-        // Their windows (the full-paper viewer, the password dialog) are
-        // still to come: the requests themselves fail cleanly and change
-        // nothing.
+    } else if (c == QLatin1String("GetInfoParam")) {
+        // "全卷显示" without the paper's information box would show the
+        // student's name: the viewer says so and closes by itself.
         openMarkedPaper();
         const QString before = paperState();
-        state.InfoStartX = 7;
+        injectFault();
+        // Should a viewer stay up after all, it is closed rather than hang.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        guard.start(kCommandLimitMs + 5000);
+        EXPECT_LT(run("ActViewOri"), kCommandLimitMs);
+        EXPECT_EQ(shown(), kInfoBoxFailed);
+        EXPECT_TRUE(paperOpen());
+        EXPECT_EQ(paperState(), before);
+    } else if (c == QLatin1String("ChangePassword")) {
+        // The password dialog says the change failed; the client keeps the
+        // password the server still knows, and the paper stays as it was.
+        openMarkedPaper();
+        const QString before = paperState();
+        run("ActChangePassword");
+        auto* dialog = window->findChild<TFrmChangePassword*>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>(QStringLiteral("OneNewPassWord"))->setText("new");
+        dialog->findChild<QLineEdit*>(QStringLiteral("TwoNewPassWord"))->setText("new");
         injectFault();
         QElapsedTimer timer;
         timer.start();
-        const bool ok = c == QLatin1String("GetInfoParam")
-                            ? state.GetInfoParam()
-                            : state.ChangePassword(QStringLiteral("new"));
+        dialog->findChild<QPushButton*>(QStringLiteral("BtnSave"))->click();
         EXPECT_LT(timer.elapsed(), kCommandLimitMs);
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(state.InfoStartX, 7);
+        EXPECT_EQ(shown(), kPasswordFailed);
         EXPECT_EQ(state.Password, QStringLiteral("1"));
-        EXPECT_EQ(shown(), QString());
+        EXPECT_TRUE(paperOpen());
         EXPECT_EQ(paperState(), before);
     } else {
         FAIL() << "no scenario for " << c.toStdString();
