@@ -1,5 +1,6 @@
-// Every command of the marking system against the demo server answering it
-// with each fault: an error status, malformed XML, an empty body, half the
+// Every command of the marking system (its statistics window's included)
+// and of the review system against the demo server answering it with each
+// fault: an error status, malformed XML, an empty body, half the
 // body, a connection closed after the headers, and a reply slower than the
 // client waits. For each: no crash, no wait past the client's time-out, the
 // message the program gives, and the open paper with its marks kept where a
@@ -21,16 +22,20 @@
 #include "UntLogin.h"
 #include "UntMainWindow.h"
 #include "UntPublic.h"
+#include "UntStaticUser.h"
+#include "UntViewTeach.h"
 #include "XmlReply.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -381,27 +386,50 @@ TEST_P(FaultMatrix, NoCrashNoLongWaitTheMessageAndThePaperKept) {
         EXPECT_EQ(state.Password, QStringLiteral("1"));
         EXPECT_TRUE(paperOpen());
         EXPECT_EQ(paperState(), before);
+    } else if (c == QLatin1String("StaticUser") || c == QLatin1String("StatSubject") ||
+               c == QLatin1String("QueryStatUserCount") || c == QLatin1String("QueryQuality")) {
+        // The statistics window: the failing request is told once, with
+        // why, and the paper on screen carries on as it was.
+        openMarkedPaper();
+        const QString before = paperState();
+        injectFault();
+        EXPECT_LT(run("ActStaticUser"), kCommandLimitMs);
+        ASSERT_EQ(messages.shown.size(), 1) << shown().toStdString();
+        EXPECT_FALSE(messages.shown[0].isEmpty());
+        EXPECT_TRUE(paperOpen());
+        EXPECT_EQ(paperState(), before);
+        // Shown again once the server answers, it fills without a word.
+        clearFault();
+        messages.shown.clear();
+        window->findChild<TFrmStaticUser*>()->close();
+        run("ActStaticUser");
+        EXPECT_EQ(shown(), QString());
     } else {
         FAIL() << "no scenario for " << c.toStdString();
     }
 }
 
-QList<Cell> AllCells() {
+QList<Cell> CellsOf(std::initializer_list<const char*> commands) {
     QList<Cell> cells;
-    for (const char* command :
-         {"ValidateUser", "GetParam", "GetQuestion", "GetImageFile", "SaveSymbol", "CallBack",
-          "SavePersonConfig", "ResetBufferByUser", "GetInfoParam", "ChangePassword"})
+    for (const char* command : commands)
         for (Kind kind : {Kind::Status500, Kind::Malformed, Kind::Empty, Kind::Truncated,
                           Kind::Close, Kind::Slow})
             cells.append(Cell{QString::fromLatin1(command), kind});
     return cells;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCommand, FaultMatrix, ::testing::ValuesIn(AllCells()),
-                         [](const ::testing::TestParamInfo<Cell>& info) {
-                             return info.param.command.toStdString() + "_" +
-                                    KindName(info.param.kind);
-                         });
+std::string CellName(const ::testing::TestParamInfo<Cell>& info) {
+    return info.param.command.toStdString() + "_" + KindName(info.param.kind);
+}
+
+// The marking window's commands, its statistics window's among them.
+INSTANTIATE_TEST_SUITE_P(
+    EveryCommand, FaultMatrix,
+    ::testing::ValuesIn(CellsOf({"ValidateUser", "GetParam", "GetQuestion", "GetImageFile",
+                                 "SaveSymbol", "CallBack", "SavePersonConfig", "ResetBufferByUser",
+                                 "GetInfoParam", "ChangePassword", "StaticUser", "StatSubject",
+                                 "QueryStatUserCount", "QueryQuality"})),
+    CellName);
 
 // The real client waits 30 s for a reply and no longer: a paper request
 // answered after 35 s fails at 30 s, and the window is usable again.
@@ -421,5 +449,97 @@ TEST_F(RealTimeOut, AReplyAfter35SecondsFailsAt30) {
     EXPECT_TRUE(command("ActLoadPaper")->isEnabled());
     EXPECT_EQ(shown(), QString());
 }
+
+// The review window's requests, against a signed-in review teacher: each
+// fails silently, the list it would fill keeps what it held, and the next
+// try after the server recovers works.
+class ReviewFaultMatrix : public FaultMatrix {
+protected:
+    void SetUp() override {
+        FaultMatrix::SetUp();
+        ASSERT_TRUE(state.ValidateUser(QStringLiteral("r01"), QStringLiteral("1")));
+    }
+    void TearDown() override {
+        review.reset();
+        FaultMatrix::TearDown();
+    }
+    void openReview() {
+        review = std::make_unique<TFrmViewTech>(state);
+        review->resize(1000, 800);
+        review->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(review.get()));
+    }
+    // Picks the item of `list` at `index`, as the teacher's click does, and
+    // returns how long it took.
+    static qint64 pick(QComboBox* list, int index) {
+        QElapsedTimer timer;
+        timer.start();
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+        return timer.elapsed();
+    }
+
+    std::unique_ptr<TFrmViewTech> review;
+};
+
+TEST_P(ReviewFaultMatrix, SilentTheListsKeptAndTheNextTryWorks) {
+    const QString& c = GetParam().command;
+    if (c == QLatin1String("QuerySubject")) {
+        injectFault();
+        QElapsedTimer timer;
+        timer.start();
+        openReview();
+        EXPECT_LT(timer.elapsed(), kCommandLimitMs);
+        EXPECT_EQ(review->ComboBoxSubject->count(), 0);
+        EXPECT_EQ(shown(), QString());
+        return;
+    }
+    openReview();
+    ASSERT_GT(review->ComboBoxSubject->count(), 0);
+    if (c == QLatin1String("QueryClass")) {
+        injectFault();
+        EXPECT_LT(pick(review->ComboBoxSubject, 0), kCommandLimitMs);
+        EXPECT_EQ(review->ComboBoxClass->count(), 0);
+        clearFault();
+        pick(review->ComboBoxSubject, 0);
+        EXPECT_GT(review->ComboBoxClass->count(), 0);
+        EXPECT_EQ(shown(), QString());
+        return;
+    }
+    pick(review->ComboBoxSubject, 0);
+    ASSERT_GT(review->ComboBoxClass->count(), 0);
+    if (c == QLatin1String("QueryQuestion")) {
+        injectFault();
+        EXPECT_LT(pick(review->ComboBoxClass, 0), kCommandLimitMs);
+        EXPECT_EQ(review->ComboBoxQuestionId->count(), 0);
+        clearFault();
+        pick(review->ComboBoxClass, 0);
+        EXPECT_GT(review->ComboBoxQuestionId->count(), 0);
+        EXPECT_EQ(shown(), QString());
+        return;
+    }
+    pick(review->ComboBoxClass, 0);
+    ASSERT_GT(review->ComboBoxQuestionId->count(), 0);
+    // GetCutParam and QueryStQuestion both go out when a question group is
+    // chosen.
+    injectFault();
+    EXPECT_LT(pick(review->ComboBoxQuestionId, 0), kCommandLimitMs);
+    if (c == QLatin1String("GetCutParam")) {
+        EXPECT_TRUE(review->ReviewCuts.isEmpty());
+        EXPECT_GT(review->ListView->topLevelItemCount(), 0); // the students still come
+    } else {
+        EXPECT_EQ(review->ListView->topLevelItemCount(), 0);
+    }
+    clearFault();
+    pick(review->ComboBoxQuestionId, 0);
+    EXPECT_FALSE(review->ReviewCuts.isEmpty());
+    EXPECT_GT(review->ListView->topLevelItemCount(), 0);
+    EXPECT_EQ(shown(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, ReviewFaultMatrix,
+                         ::testing::ValuesIn(CellsOf({"QuerySubject", "QueryClass", "QueryQuestion",
+                                                      "GetCutParam", "QueryStQuestion"})),
+                         CellName);
 
 } // namespace
