@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks: two demo servers on sample sheets drawn
 # beforehand at 200 dpi (one answering at once, one 50 ms late), the paper
-# path beside its floors, resident memory, start-up under a virtual X server
-# and the image view's figures. Prints figures and ratios; never fails on
-# time. Figures from a shared machine are noisy: compare the ratios of one
-# run, and run it more than once.
+# path beside its floors, resident memory, start-up under a virtual X server,
+# the image view's figures and a paper of 100,000 marks. Prints figures and
+# ratios; never fails on time. Figures from a shared machine are noisy:
+# compare the ratios of one run, and run it more than once.
 #   scripts/bench.sh [rounds]     (rounds per case, at least 10; default 15)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,3 +63,5 @@ fi
 
 echo
 QT_QPA_PLATFORM=offscreen build/bench/bench_imaging --benchmark_min_time=0.2 2>/dev/null
+# A paper of 100,000 marks: read from its tag, counted and written again.
+QT_QPA_PLATFORM=offscreen build/bench/bench_marks --benchmark_min_time=0.2 2>/dev/null
