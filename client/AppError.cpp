@@ -10,9 +10,24 @@ void RaiseError(const QString& text) {
 }
 
 double NumberOrRaise(const QString& text) {
+    return NumberOrRaise(text, text);
+}
+
+double NumberOrRaise(const QString& text, const QString& shown) {
     double value = 0;
     if (!ReadNumber(text, &value))
-        RaiseError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        RaiseError(QStringLiteral("'%1' is not a valid floating point value").arg(shown));
+    return value;
+}
+
+int IntegerOrRaise(const QString& text) {
+    return IntegerOrRaise(text, text);
+}
+
+int IntegerOrRaise(const QString& text, const QString& shown) {
+    int value = 0;
+    if (!ReadInteger(text, &value))
+        RaiseError(QStringLiteral("'%1' is not a valid integer value").arg(shown));
     return value;
 }
 

@@ -20,8 +20,14 @@ private:
 [[noreturn]] void RaiseError(const QString& text);
 
 // The number a text reads as (the number-reading rule), or EAppError
-// "'text' is not a valid floating point value".
+// "'text' is not a valid floating point value"; `shown` stands for the text
+// in the message where a long one is cut short.
 double NumberOrRaise(const QString& text);
+double NumberOrRaise(const QString& text, const QString& shown);
+
+// The same for a whole number: EAppError "'text' is not a valid integer value".
+int IntegerOrRaise(const QString& text);
+int IntegerOrRaise(const QString& text, const QString& shown);
 
 // Shows the message of an escaped error through the message interface.
 void ReportError(const std::exception& error);

@@ -68,19 +68,10 @@ QVariant StoreFieldText(const TStatField& field, const QString& text) {
     switch (field.Type) {
     case TStatFieldType::String:
         return CutToGbkBytes(text, field.Size);
-    case TStatFieldType::Integer: {
-        int value = 0;
-        if (!ReadInteger(text, &value))
-            RaiseError(QStringLiteral("'%1' is not a valid integer value").arg(shownValue(text)));
-        return QVariant::fromValue(qint32(value));
-    }
-    case TStatFieldType::Double: {
-        double value = 0;
-        if (!ReadNumber(text, &value))
-            RaiseError(
-                QStringLiteral("'%1' is not a valid floating point value").arg(shownValue(text)));
-        return value;
-    }
+    case TStatFieldType::Integer:
+        return QVariant::fromValue(qint32(IntegerOrRaise(text, shownValue(text))));
+    case TStatFieldType::Double:
+        return NumberOrRaise(text, shownValue(text));
     }
     return QVariant();
 }

@@ -77,11 +77,7 @@ const QString& TagRecord::text(int field) const {
 }
 
 int TagRecord::integer(int field) const {
-    const QString& t = text(field);
-    int value = 0;
-    if (!ReadInteger(t, &value))
-        RaiseError(QStringLiteral("'%1' is not a valid integer value").arg(t));
-    return value;
+    return IntegerOrRaise(text(field));
 }
 
 void ReadTagRecords(const QString& tag, const TagRecordMaker& make) {
