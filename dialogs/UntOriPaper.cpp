@@ -136,10 +136,7 @@ TFrmOriPaper::TFrmOriPaper(TPublicFuctionObject& state, QWidget* parent)
 
 void TFrmOriPaper::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Guarded([this] { FormShow(); });
+    m_firstShow([this] { FormShow(); });
 }
 
 void TFrmOriPaper::FormShow() {

@@ -4,6 +4,7 @@
 // opaque white box when the marking parameters ask for it.
 
 #include "VectorObject.h"
+#include "WindowEvents.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -62,5 +63,5 @@ private:
     QStringList composeSheets();
 
     TPublicFuctionObject& m_state;
-    bool m_shown = false;
+    FirstShow m_firstShow;
 };

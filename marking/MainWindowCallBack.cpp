@@ -1,10 +1,12 @@
 // Re-marking (F3): an earlier paper called back with the marks and scores
-// submitted for it, and the history grid whose rows redraw the marks of
-// earlier marking turns.
+// submitted for it, and the history grid: filled for every paper shown,
+// its rows, when the marker chooses one, redraw the marks of earlier
+// marking turns.
 
 #include "UntMainWindow.h"
 
 #include "AppError.h"
+#include "HistoryGrid.h"
 #include "ImageView.h"
 #include "MainWindowShared.h"
 #include "Messages.h"
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 #include <exception>
@@ -66,7 +69,7 @@ void TFrmMainWindow::ActCallBackExecute() {
             ActViewOri->setEnabled(true);
             PaperLoaded = true;
 
-            const marking::ComposeOutcome outcome = composePaper(false);
+            const marking::ComposeOutcome outcome = composePaper();
             timingText = outcome.timingText;
             messages = marking::ComposeMessages(outcome);
             // A bad tag must not hide the failed-picture message: its error
@@ -93,5 +96,25 @@ void TFrmMainWindow::StringGridHistSelectCell(int ACol, int ARow, bool& CanSelec
         // Another turn's marks come on screen: what was undoable is gone.
         forgetMarkChanges();
         DrawTag(HistRecords[ARow].TurnTag);
+    }
+}
+
+void TFrmMainWindow::FillHistList() {
+    const QList<marking::HistoryEntry> entries = marking::SplitHistory(m_state.AllTurnInfo);
+    const int n = int(entries.size());
+    // Only the marker's choice of a row redraws a turn, never this fill.
+    const QSignalBlocker quiet(StringGridHist);
+    // Rows left from an earlier paper are emptied, so a row that gets no
+    // entry never shows another paper's history.
+    StringGridHist->clearContents();
+    StringGridHist->setRowCount(qMax(1, n));
+    HistRecords = QList<THist>(n);
+    for (int i = 0; i < n; ++i) {
+        const marking::HistoryEntry& e = entries[i];
+        if (!e.valid)
+            continue;
+        HistRecords[i] = THist{e.text1, e.text2, e.tag};
+        StringGridHist->setItem(i, 0, new QTableWidgetItem(e.text1));
+        StringGridHist->setItem(i, 1, new QTableWidgetItem(e.text2));
     }
 }

@@ -9,6 +9,7 @@
 #include "HistoryGrid.h"
 #include "ImageView.h"
 #include "ScoreEntry.h"
+#include "WindowEvents.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -53,13 +54,8 @@ void TFrmMainWindow::FormKeyDown(QKeyEvent* event) {
 }
 
 void TFrmMainWindow::keyPressEvent(QKeyEvent* event) {
-    // A dialog rejects itself on Escape; for the marking window that would
-    // drop the open paper and end the sign-in on a stray key press.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!TakeEscape(event))
+        QDialog::keyPressEvent(event);
 }
 
 bool TFrmMainWindow::eventFilter(QObject* watched, QEvent* event) {

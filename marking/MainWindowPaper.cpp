@@ -1,13 +1,13 @@
 // The marking window's paper display: fetching and composing a paper, the
-// history list, the tag reader on the main view, the zoom commands and the
-// zoom memory in Config.InI.
+// tag reader on the main view, the zoom commands and the zoom memory in
+// Config.InI. The history list is filled with the history grid
+// (MainWindowCallBack.cpp).
 
 #include "UntMainWindow.h"
 
 #include "AppError.h"
 #include "AppPaths.h"
 #include "GbkText.h"
-#include "HistoryGrid.h"
 #include "ImageView.h"
 #include "IniFile.h"
 #include "MainWindowShared.h"
@@ -23,7 +23,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 
 #include <exception>
 
@@ -91,7 +90,7 @@ void TFrmMainWindow::ActLoadPaperExecute() {
         ActViewOri->setEnabled(true);
         PaperLoaded = true;
 
-        outcome = composePaper(true);
+        outcome = composePaper();
         marking::AddPlaceholders(*ViewImageEnVect, m_state.SubQuestions);
         for (int i = 0; i < m_state.SubQuestions.size() && i < ScoreEdits.size(); ++i)
             ScoreEdits[i]->clear();
@@ -119,7 +118,7 @@ void TFrmMainWindow::ActLoadPaperExecute() {
         std::rethrow_exception(error);
 }
 
-marking::ComposeOutcome TFrmMainWindow::composePaper(bool repaintEachHistoryRow) {
+marking::ComposeOutcome TFrmMainWindow::composePaper() {
     forgetMarkChanges();
     const marking::ComposeOutcome outcome =
         marking::ComposeAnswerImage(m_state, PageViews, *ViewImageEnVect);
@@ -128,30 +127,8 @@ marking::ComposeOutcome TFrmMainWindow::composePaper(bool repaintEachHistoryRow)
     marking::ApplyZoomSetting(*ViewImageEnVect, m_state.ZoomSetting);
     ViewImageEnVect->layerChanged();
     ViewImageEnVect->setEnabled(true);
-    FillHistList(repaintEachHistoryRow);
+    FillHistList();
     return outcome;
-}
-
-void TFrmMainWindow::FillHistList(bool repaintEachRow) {
-    const QList<marking::HistoryEntry> entries = marking::SplitHistory(m_state.AllTurnInfo);
-    const int n = int(entries.size());
-    // Only the marker's choice of a row redraws a turn, never this fill.
-    const QSignalBlocker quiet(StringGridHist);
-    // Rows left from an earlier paper are emptied, so a row that gets no
-    // entry never shows another paper's history.
-    StringGridHist->clearContents();
-    StringGridHist->setRowCount(qMax(1, n));
-    HistRecords = QList<THist>(n);
-    for (int i = 0; i < n; ++i) {
-        const marking::HistoryEntry& e = entries[i];
-        if (!e.valid)
-            continue;
-        HistRecords[i] = THist{e.text1, e.text2, e.tag};
-        StringGridHist->setItem(i, 0, new QTableWidgetItem(e.text1));
-        StringGridHist->setItem(i, 1, new QTableWidgetItem(e.text2));
-        if (repaintEachRow)
-            StringGridHist->viewport()->update();
-    }
 }
 
 void TFrmMainWindow::DrawTag(const QString& tag) {

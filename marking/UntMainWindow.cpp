@@ -121,10 +121,7 @@ void TFrmMainWindow::FormCreate() {
 
 void TFrmMainWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Guarded([this] { FormShow(); });
+    m_firstShow([this] { FormShow(); });
 }
 
 void TFrmMainWindow::FormShow() {

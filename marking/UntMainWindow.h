@@ -16,6 +16,8 @@
 // MainWindowDialogs.cpp the windows opened from here, UntMainWindow.cpp
 // creation, first show, the builders, the settings command and closing.
 
+#include "WindowEvents.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPoint>
@@ -168,8 +170,10 @@ private:
     bool paramsInPlace();
     // Fetches and composes the paper the client state names onto the main
     // view, with the thumbnail, the opening zoom and the history list.
-    marking::ComposeOutcome composePaper(bool repaintEachHistoryRow);
-    void FillHistList(bool repaintEachRow);
+    marking::ComposeOutcome composePaper();
+    // The history list of the paper: only a marker's choice of a row
+    // redraws a turn, never this fill (the grid's signals are blocked).
+    void FillHistList();
     // Takes the paper off the screen as a submission and a call-back do:
     // objects removed, pictures blanked, the paper closed, the main view
     // disabled, ActSavePaper and ActViewOri off.
@@ -278,6 +282,6 @@ private:
     std::unique_ptr<marking::MarkIds> m_markIds;
     std::unique_ptr<marking::MarkState> m_gesture; // the marks when the left button went down
     QHBoxLayout* m_centreLayout = nullptr;
-    bool m_shown = false;
+    FirstShow m_firstShow;
     bool m_destroyed = false;
 };

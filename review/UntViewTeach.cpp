@@ -77,10 +77,7 @@ void TFrmViewTech::connectHandlers() {
 
 void TFrmViewTech::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Guarded([this] { FormShow(); });
+    m_firstShow([this] { FormShow(); });
 }
 
 void TFrmViewTech::closeEvent(QCloseEvent* event) {
@@ -94,11 +91,8 @@ void TFrmViewTech::closeEvent(QCloseEvent* event) {
 }
 
 void TFrmViewTech::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!TakeEscape(event))
+        QDialog::keyPressEvent(event);
 }
 
 void TFrmViewTech::FormCloseQuery(bool& CanClose) {

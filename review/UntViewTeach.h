@@ -12,6 +12,7 @@
 // so the handler files and the tests can reach them.
 
 #include "UntPublic.h"
+#include "WindowEvents.h"
 
 #include <QDialog>
 #include <QList>
@@ -126,5 +127,5 @@ private:
     void fillTurns(QTreeWidgetItem* item);
 
     TPublicFuctionObject& m_state;
-    bool m_shown = false;
+    FirstShow m_firstShow;
 };

@@ -1,5 +1,7 @@
 #include "BoxMessages.h"
 
+#include "WaitCursor.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -13,27 +15,10 @@ void GiveBackKeyboard(QWidget* owner) {
         owner->activateWindow();
 }
 
-// A box shown in the middle of a command that waits takes the normal pointer
-// for its life: the marker is asked to act, not to wait.
-class NormalPointer {
-public:
-    NormalPointer() : m_over(QApplication::overrideCursor() != nullptr) {
-        if (m_over)
-            QApplication::setOverrideCursor(Qt::ArrowCursor);
-    }
-    ~NormalPointer() {
-        if (m_over)
-            QApplication::restoreOverrideCursor();
-    }
-    NormalPointer(const NormalPointer&) = delete;
-    NormalPointer& operator=(const NormalPointer&) = delete;
-
-private:
-    bool m_over;
-};
-
 } // namespace
 
+// A box shown in the middle of a command that waits takes the normal pointer
+// for its life: the marker is asked to act, not to wait.
 void BoxMessages::showMessage(const QString& text) {
     const NormalPointer pointer;
     QWidget* owner = QApplication::activeWindow();

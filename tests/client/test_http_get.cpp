@@ -4,7 +4,6 @@
 #include "RequestAddress.h"
 #include "ScriptedServer.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -128,7 +127,6 @@ TEST(HttpGet, ReturnsTheBodyBytesUnchanged) {
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.status, 200);
     EXPECT_EQ(result.body, body);
-    EXPECT_FALSE(QApplication::overrideCursor()); // the wait cursor is gone again
 }
 
 TEST(HttpGet, FailuresAreReportedWithoutTheAddress) {
@@ -161,7 +159,6 @@ TEST(HttpGet, FailuresAreReportedWithoutTheAddress) {
             << result.error.toStdString();
     }
     EXPECT_EQ(server.requestsFor(QStringLiteral("Dropped")).size(), 1);
-    EXPECT_FALSE(QApplication::overrideCursor());
 }
 
 TEST(HttpGet, RefusedConnectionFails) {

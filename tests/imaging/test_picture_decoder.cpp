@@ -3,11 +3,10 @@
 // allocation limit refused before anything is allocated.
 
 #include "PictureDecoder.h"
+#include "TestPictures.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 
 #include <cstring>
@@ -34,17 +33,6 @@ QImage Sheet(int width, int height, QImage::Format format = QImage::Format_RGB32
     return image.convertToFormat(format);
 }
 
-QByteArray Jpeg(const QImage& image, bool progressive = false, int quality = 80) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "JPEG");
-    writer.setQuality(quality);
-    writer.setProgressiveScanWrite(progressive);
-    EXPECT_TRUE(writer.write(image));
-    return bytes;
-}
-
 bool RowIsWhite(const QImage& image, int y) {
     for (int x = 0; x < image.width(); ++x)
         if (image.pixel(x, y) != qRgb(255, 255, 255))
@@ -57,10 +45,10 @@ TEST(PictureDecoder, JpegPixelsAreThoseOfQtsReader) {
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"colour", Jpeg(Sheet(333, 250))},
-        {"colour, best quality", Jpeg(Sheet(160, 120), false, 100)},
-        {"grey", Jpeg(Sheet(200, 150, QImage::Format_Grayscale8))},
-        {"progressive", Jpeg(Sheet(200, 150), true)},
+        {"colour", JpegBytes(Sheet(333, 250), 80)},
+        {"colour, best quality", JpegBytes(Sheet(160, 120), 100)},
+        {"grey", JpegBytes(Sheet(200, 150, QImage::Format_Grayscale8), 80)},
+        {"progressive", JpegBytes(Sheet(200, 150), 80, true)},
     };
     for (const auto& c : cases) {
         const DecodedPicture decoded = DecodePicture(c.bytes);
@@ -74,7 +62,7 @@ TEST(PictureDecoder, JpegPixelsAreThoseOfQtsReader) {
 
 TEST(PictureDecoder, AJpegCutShortIsAFailureWhiteBelowWhatArrived) {
     const QImage sheet = Sheet(400, 600);
-    const QByteArray whole = Jpeg(sheet);
+    const QByteArray whole = JpegBytes(sheet, 80);
     const QImage full = DecodePicture(whole).image;
     const struct {
         const char* name;
@@ -101,7 +89,7 @@ TEST(PictureDecoder, AJpegCutShortIsAFailureWhiteBelowWhatArrived) {
                 << c.name << " row " << y;
     }
     // A progressive picture cut short has no row that is certain: all white.
-    const QByteArray progressive = Jpeg(sheet, true);
+    const QByteArray progressive = JpegBytes(sheet, 80, true);
     const DecodedPicture cut = DecodePicture(progressive.left(progressive.size() / 2));
     EXPECT_FALSE(cut.ok);
     ASSERT_EQ(cut.image.size(), sheet.size());
@@ -116,7 +104,7 @@ TEST(PictureDecoder, AJpegCutShortIsAFailureWhiteBelowWhatArrived) {
 TEST(PictureDecoder, PicturesBeyondTheAllocationLimitAreRefusedAtOnce) {
     // A small JPEG whose frame header claims 30000 x 30000 (3.6 GB of
     // pixels): refused from the header, nothing allocated.
-    QByteArray bytes = Jpeg(Sheet(16, 16));
+    QByteArray bytes = JpegBytes(Sheet(16, 16), 80);
     const qsizetype sof = bytes.indexOf("\xFF\xC0");
     ASSERT_GT(sof, 0);
     for (const int at : {5, 7}) { // height, then width, big-endian
@@ -160,10 +148,10 @@ TEST(PictureDecoder, RegionsDecodedStraightIntoPlaceHaveTheWholeDecodesPixels) {
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"colour", Jpeg(Sheet(333, 517))},
-        {"grey", Jpeg(Sheet(333, 517, QImage::Format_Grayscale8))},
-        {"progressive", Jpeg(Sheet(333, 517), true)},
-        {"best quality", Jpeg(Sheet(333, 517), false, 100)},
+        {"colour", JpegBytes(Sheet(333, 517), 80)},
+        {"grey", JpegBytes(Sheet(333, 517, QImage::Format_Grayscale8), 80)},
+        {"progressive", JpegBytes(Sheet(333, 517), 80, true)},
+        {"best quality", JpegBytes(Sheet(333, 517), 100)},
     };
     for (const auto& c : cases) {
         const QImage whole = QImage::fromData(c.bytes).convertToFormat(QImage::Format_RGB32);
@@ -189,7 +177,7 @@ TEST(PictureDecoder, RegionsDecodedStraightIntoPlaceHaveTheWholeDecodesPixels) {
 }
 
 TEST(PictureDecoder, RegionsOfAJpegCutShort) {
-    const QByteArray whole = Jpeg(Sheet(300, 600));
+    const QByteArray whole = JpegBytes(Sheet(300, 600), 80);
     const QImage full = QImage::fromData(whole).convertToFormat(QImage::Format_RGB32);
     const QByteArray cut = whole.left(whole.size() / 2);
     bool ok = true;
@@ -217,10 +205,7 @@ TEST(PictureDecoder, RegionsOfAJpegCutShort) {
 }
 
 TEST(PictureDecoder, OtherFormatsAndJunk) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    Sheet(30, 20).save(&buffer, "PNG");
+    const QByteArray png = PngBytes(Sheet(30, 20));
     const DecodedPicture decoded = DecodePicture(png);
     EXPECT_TRUE(decoded.ok);
     EXPECT_EQ(decoded.image.convertToFormat(QImage::Format_RGB32), Sheet(30, 20));

@@ -189,6 +189,12 @@ TEST_F(CallBackWindowTest, HistoryRowsOfAThirdTurnRedrawTheirMarks) {
     EXPECT_EQ(objectTexts(), (QStringList{"1", "1"}));
     EXPECT_EQ(w.ScoreEdits[1]->text(), QStringLiteral("1"));
     EXPECT_EQ(w.ScorePanel->text(), QStringLiteral("2"));
+
+    // The arrow keys choose a row as well.
+    w.StringGridHist->setFocus();
+    QTest::keyClick(w.StringGridHist, Qt::Key_Up);
+    EXPECT_EQ(objectTexts(), (QStringList{"2", "2"}));
+    EXPECT_EQ(w.ScorePanel->text(), QStringLiteral("4"));
 }
 
 TEST_F(CallBackWindowTest, HistoryOfOtherMarkingModesIsFilledButHidden) {

@@ -6,10 +6,10 @@
 #include "PaperComposer.h"
 #include "ScoreTexts.h"
 #include "ScriptedServer.h"
+#include "TestPictures.h"
 #include "UntPublic.h"
 #include "XmlReply.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QRegularExpression>
@@ -21,24 +21,6 @@
 using imaging::ImageView;
 
 namespace {
-
-// A page picture whose every pixel tells where it came from: red = x,
-// green = y (both mod 256), blue = the page's mark.
-QImage PagePicture(int width, int height, int mark) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x % 256, y % 256, mark));
-    return image;
-}
-
-QByteArray Png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 const QRgb kWhite = qRgb(255, 255, 255);
 
@@ -72,7 +54,7 @@ protected:
                const QByteArray& type = "image/jpeg") {
         server.setReplyFor(QStringLiteral("GetImageFile"), "File", file(n), body, status, type);
     }
-    void serve(int n, const QImage& picture) { serve(n, Png(picture)); }
+    void serve(int n, const QImage& picture) { serve(n, PngBytes(picture)); }
 
     // The File values asked for, sorted: requests sent together reach the
     // server in any order.
@@ -98,7 +80,7 @@ protected:
 };
 
 TEST_F(PaperComposeTest, TwoRegionsOfOnePageCostOneFetchAndStackWithWhiteBesideTheNarrowerOne) {
-    const QImage page = PagePicture(100, 200, 10);
+    const QImage page = MarkedPicture(100, 200, 10);
     serve(1, page);
     state.Cuts = {{1, 1, 10, 20, 60, 50, 0}, {2, 1, 0, 100, 80, 130, 0}};
 
@@ -125,8 +107,8 @@ TEST_F(PaperComposeTest, TwoRegionsOfOnePageCostOneFetchAndStackWithWhiteBesideT
 }
 
 TEST_F(PaperComposeTest, RegionsOnTwoPagesFillTwoSlots) {
-    const QImage page1 = PagePicture(100, 100, 1);
-    const QImage page2 = PagePicture(100, 100, 2);
+    const QImage page1 = MarkedPicture(100, 100, 1);
+    const QImage page2 = MarkedPicture(100, 100, 2);
     serve(1, page1);
     serve(2, page2);
     state.Cuts = {{1, 1, 0, 0, 40, 10, 0}, {2, 2, 0, 50, 40, 60, 0}, {3, 1, 0, 90, 40, 100, 0}};
@@ -146,8 +128,8 @@ TEST_F(PaperComposeTest, RegionsOnTwoPagesFillTwoSlots) {
 
 TEST_F(PaperComposeTest, ReadyCutPicturesAreFetchedForEveryRegionAndUsedWhole) {
     state.CutMode = QStringLiteral("定制");
-    const QImage cut1 = PagePicture(30, 10, 1);
-    const QImage cut2 = PagePicture(50, 20, 2);
+    const QImage cut1 = MarkedPicture(30, 10, 1);
+    const QImage cut2 = MarkedPicture(50, 20, 2);
     serve(7, cut1);
     serve(8, cut2);
     state.Cuts = {{1, 1, 0, 0, 5, 5, 7}, {2, 1, 0, 0, 5, 5, 8}};
@@ -164,7 +146,7 @@ TEST_F(PaperComposeTest, ReadyCutPicturesAreFetchedForEveryRegionAndUsedWhole) {
 }
 
 TEST_F(PaperComposeTest, RegionPastTheRightEdgeIsCutAtTheEdge) {
-    serve(1, PagePicture(100, 100, 1));
+    serve(1, MarkedPicture(100, 100, 1));
     state.Cuts = {{1, 1, 70, 10, 150, 30, 0}};
 
     compose();
@@ -174,10 +156,10 @@ TEST_F(PaperComposeTest, RegionPastTheRightEdgeIsCutAtTheEdge) {
 
 TEST_F(PaperComposeTest, FailedPictureComposesWhiteAndIsReportedNeverThePreviousPaper) {
     // The page views still hold the previous paper's pictures.
-    const QImage previous = PagePicture(100, 100, 200);
+    const QImage previous = MarkedPicture(100, 100, 200);
     pageViews[0]->setImage(previous);
     pageViews[1]->setImage(previous);
-    const QImage page2 = PagePicture(100, 100, 2);
+    const QImage page2 = MarkedPicture(100, 100, 2);
     serve(1, "missing", 404, "text/plain");
     serve(2, page2);
     state.Cuts = {{1, 1, 0, 0, 40, 10, 0}, {2, 2, 0, 0, 60, 10, 0}, {3, 1, 0, 50, 40, 60, 0}};
@@ -201,7 +183,7 @@ TEST_F(PaperComposeTest, FailedPictureComposesWhiteAndIsReportedNeverThePrevious
 
 TEST_F(PaperComposeTest, UnreadablePictureOfTheFirstRegionGivesWhiteOfTheCutSize) {
     serve(1, "not a picture");
-    mainView.setImage(PagePicture(300, 300, 99));
+    mainView.setImage(MarkedPicture(300, 300, 99));
     state.Cuts = {{1, 1, 10, 10, 50, 30, 0}};
 
     const marking::ComposeOutcome outcome = compose();
@@ -212,20 +194,12 @@ TEST_F(PaperComposeTest, UnreadablePictureOfTheFirstRegionGivesWhiteOfTheCutSize
     EXPECT_EQ(mainView.image().convertToFormat(QImage::Format_RGB32), white);
 }
 
-QByteArray JpegBytes(const QImage& image) {
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return jpeg;
-}
-
 TEST_F(PaperComposeTest, JpegPagesGiveTheirRegionsPixelForPixel) {
     // JPEG cuts are decoded straight into the answer image, only the rows
     // and columns they need: the pixels must be those of the whole pages.
-    const QByteArray page1 = JpegBytes(PagePicture(331, 421, 40));
+    const QByteArray page1 = JpegBytes(MarkedPicture(331, 421, 40));
     const QByteArray page2 =
-        JpegBytes(PagePicture(300, 300, 90).convertToFormat(QImage::Format_Grayscale8));
+        JpegBytes(MarkedPicture(300, 300, 90).convertToFormat(QImage::Format_Grayscale8));
     serve(1, page1);
     serve(2, page2);
     state.Cuts = {
@@ -248,11 +222,9 @@ TEST_F(PaperComposeTest, JpegPagesGiveTheirRegionsPixelForPixel) {
 
 TEST_F(PaperComposeTest, AJpegCutShortShowsWhatArrivedWhiteBelowAndIsReported) {
     // Served whole-looking (status 200), but with only part of its bytes.
-    const QImage page = PagePicture(100, 400, 7);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(page.save(&buffer, "JPEG", 90));
+    const QImage page = MarkedPicture(100, 400, 7);
+    const QByteArray jpeg = JpegBytes(page, 90);
+    ASSERT_FALSE(jpeg.isEmpty());
     const QImage whole = QImage::fromData(jpeg);
     serve(1, jpeg.left(jpeg.size() * 6 / 10));
     state.Cuts = {{1, 1, 0, 0, 100, 40, 0}, {2, 1, 0, 360, 100, 400, 0}};
@@ -290,7 +262,7 @@ TEST_F(PaperComposeTest, SizesFromTheServerAreBoundedBeforeAnythingIsAllocated) 
     };
     for (const auto& c : cases) {
         server.clearRequests();
-        mainView.setImage(PagePicture(30, 30, 1)); // the previous paper
+        mainView.setImage(MarkedPicture(30, 30, 1)); // the previous paper
         state.ResetPageSlots();
         state.Cuts = c.cuts;
         QElapsedTimer clock;
@@ -307,7 +279,7 @@ TEST_F(PaperComposeTest, SizesFromTheServerAreBoundedBeforeAnythingIsAllocated) 
         }
     }
     // Every region fits, but 300 of them stacked would take 2.4 GB.
-    serve(1, PagePicture(2000, 1000, 3));
+    serve(1, MarkedPicture(2000, 1000, 3));
     state.ResetPageSlots();
     state.Cuts = QList<CutRegion>(300, CutRegion{1, 1, 0, 0, 2000, 1000, 0});
     const marking::ComposeOutcome outcome = compose();
@@ -318,9 +290,9 @@ TEST_F(PaperComposeTest, SizesFromTheServerAreBoundedBeforeAnythingIsAllocated) 
 
 TEST_F(PaperComposeTest, MorePagesThanSlotsStillShowEachRegionsOwnPage) {
     setPages(1);
-    const QImage page1 = PagePicture(50, 50, 1);
-    const QImage page2 = PagePicture(50, 50, 2);
-    const QImage page3 = PagePicture(50, 50, 3);
+    const QImage page1 = MarkedPicture(50, 50, 1);
+    const QImage page2 = MarkedPicture(50, 50, 2);
+    const QImage page3 = MarkedPicture(50, 50, 3);
     serve(1, page1);
     serve(2, page2);
     serve(3, page3);
@@ -337,7 +309,7 @@ TEST_F(PaperComposeTest, MorePagesThanSlotsStillShowEachRegionsOwnPage) {
 }
 
 TEST_F(PaperComposeTest, TimingTextDescribesTheLastRegionAndIsEmptyWithoutRegions) {
-    serve(1, PagePicture(20, 20, 1));
+    serve(1, MarkedPicture(20, 20, 1));
     state.Cuts = {{1, 1, 0, 0, 10, 10, 0}};
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^提卷\\d+毫秒切割\\d+毫秒$"))
                     .match(compose().timingText)
@@ -387,7 +359,7 @@ TEST(PaperThumbnail, TopSquareOfTheAnswerImageAtTheViewsWidth) {
 
 TEST(PaperPlaceholders, OneQuestionMarkPerSubQuestionWithThePlaceholderLook) {
     ImageView main;
-    main.setImage(PagePicture(400, 400, 1));
+    main.setImage(MarkedPicture(400, 400, 1));
     QList<TSubQuestion> subs(2);
     subs[0].PosX = 120;
     subs[0].PosY = 300;
@@ -396,32 +368,19 @@ TEST(PaperPlaceholders, OneQuestionMarkPerSubQuestionWithThePlaceholderLook) {
 
     marking::AddPlaceholders(main, subs);
 
+    // The placeholder's look is drawn and checked with the score texts'.
     ASSERT_EQ(main.layer().count(), 2);
-    const imaging::VectorObject* o = main.layer().object(main.layer().handleAt(0));
-    EXPECT_EQ(o->kind, imaging::ObjectKind::Text);
-    EXPECT_EQ(o->text, QStringLiteral("?"));
-    EXPECT_EQ(QRect(o->left, o->top, o->width, o->height), QRect(120, 300, 48, 32));
-    EXPECT_EQ(o->fontName, QStringLiteral("宋体"));
-    EXPECT_EQ(o->fontHeight, 40);
-    EXPECT_EQ(o->penColor, imaging::kGdiRed);
-    EXPECT_EQ(o->transparency, 128);
-    EXPECT_TRUE(o->highlighter);
-    EXPECT_EQ(o->brushStyle, imaging::BrushStyle::Solid);
-    EXPECT_EQ(o->penStyle, imaging::PenStyle::Clear);
-    EXPECT_EQ(o->align, imaging::TextAlign::Center);
-    EXPECT_TRUE(o->editable);
-    EXPECT_TRUE(o->visible);
-    EXPECT_FALSE(o->movable);
-    EXPECT_FALSE(o->resizable);
-    const imaging::VectorObject* o2 = main.layer().object(main.layer().handleAt(1));
-    EXPECT_EQ(QPoint(o2->left, o2->top), QPoint(10, 20));
+    EXPECT_EQ(*main.layer().object(main.layer().handleAt(0)),
+              marking::MakePlaceholderScoreText(120, 300));
+    EXPECT_EQ(*main.layer().object(main.layer().handleAt(1)),
+              marking::MakePlaceholderScoreText(10, 20));
     EXPECT_TRUE(main.transparencyRendering());
 }
 
 TEST(PaperZoom, ZoomSettingGivesTheOpeningZoom) {
     ImageView view;
     view.resize(400, 300);
-    view.setImage(PagePicture(1000, 1500, 1));
+    view.setImage(MarkedPicture(1000, 1500, 1));
     struct Case {
         QString setting;
         double zoom;

@@ -3,6 +3,7 @@
 // the history, the opening zoom and its memory, the zoom commands, and a
 // picture that fails to download.
 
+#include "CursorSample.h"
 #include "IniFile.h"
 #include "MarkingWindowFixture.h"
 
@@ -12,7 +13,8 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTableWidget>
-#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -117,21 +119,40 @@ TEST_F(PaperWindowTest, AFailedRequestShowsNothingAndCanBeTriedAgain) {
     EXPECT_TRUE(probe().ActLoadPaper->isEnabled());
 }
 
-TEST_F(PaperWindowTest, AWaitCursorShowsWhileTheFetchWaitsAndOnlyThen) {
-    open();
-    server.setDelayMs(300);
-    serveQuestion(QStringLiteral("S001"));
-    QList<Qt::CursorShape> seen;
-    auto sample = [&seen] {
-        const QCursor* cursor = QApplication::overrideCursor();
-        seen.append(cursor ? cursor->shape() : Qt::ArrowCursor);
+TEST_F(PaperWindowTest, EveryCommandThatWaitsShowsTheWaitCursorWhileItWaitsAndOnlyThen) {
+    // The window shows it around the whole command, not the transport around
+    // each request: sampled while the command's first request waits.
+    const struct {
+        const char* name;
+        std::function<void()> prepare; // before the server slows down
+        std::function<void()> run;
+    } cases[] = {
+        {"fetch (F5)", [this] { serveQuestion(QStringLiteral("S001")); },
+         [this] { probe().ActLoadPaper->trigger(); }},
+        {"call-back (F3)", [this] { serveCallBack(QStringLiteral("S001")); },
+         [this] { probe().ActCallBack->trigger(); }},
+        {"submission (F8)",
+         [this] {
+             openPaper();
+             probe().ActSetAllZero->trigger();
+         },
+         [this] { probe().ActSavePaper->trigger(); }},
+        {"closing", [] {}, [this] { window.reset(); }},
     };
-    // Sampled while the request waits in its local event loop.
-    QTimer::singleShot(150, sample);
-    probe().ActLoadPaper->trigger();
-    ASSERT_TRUE(probe().PaperLoaded);
-    EXPECT_EQ(seen, QList<Qt::CursorShape>{Qt::WaitCursor});
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setDelayMs(0);
+        open();
+        c.prepare();
+        server.setDelayMs(300);
+        server.clearRequests();
+        EXPECT_EQ(CursorSeenDuring(c.run), QList<Qt::CursorShape>{Qt::WaitCursor});
+        EXPECT_FALSE(server.requests().isEmpty());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(messages.shown.isEmpty())
+            << messages.shown.join(QLatin1Char('|')).toStdString();
+        window.reset();
+    }
 }
 
 TEST_F(PaperWindowTest, AnAnswerImageTooLargeToShowIsToldInsteadOfBuilt) {

@@ -122,6 +122,17 @@ TEST_F(SymbolsWindowTest, ScoreTextsReadFromATagStayAtTheirSubQuestions) {
               "0;120;300;4!0;120;500;2!3;600;600;100;50!");
 }
 
+TEST_F(SymbolsWindowTest, PlaceholdersStayAtTheirSubQuestions) {
+    // The "?" of a fetched paper cannot be dragged off before it is scored.
+    dragFromTo({140, 315}, {400, 700});
+    const imaging::VectorLayer& layer = view().layer();
+    ASSERT_EQ(layer.count(), 2);
+    const VectorObject* dragged = layer.object(layer.handleAt(0));
+    EXPECT_EQ(QRect(dragged->left, dragged->top, dragged->width, dragged->height),
+              QRect(120, 300, 48, 32));
+    EXPECT_EQ(dragged->text, QStringLiteral("?"));
+}
+
 TEST_F(SymbolsWindowTest, CommentTypedWithEnterStillReachesTheCommentFile) {
     QTest::keyClicks(probe().ComboBoxText->lineEdit(), "Nice");
     QTest::keyClick(probe().ComboBoxText->lineEdit(), Qt::Key_Return);

@@ -1,6 +1,7 @@
 // The review window's selection chain against a scripted loopback server:
 // the requests byte for byte, the ids sent, the lists after each kind of
 // failure, the cut parameters and the hidden page views.
+#include "CursorSample.h"
 #include "ReviewWindowFixture.h"
 
 #include <QHeaderView>
@@ -10,6 +11,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -507,4 +510,30 @@ TEST_F(ReviewChain, ArrowKeyInASubjectListPicksTheNextSubject) {
     ASSERT_EQ(classes.size(), 1);
     EXPECT_EQ(QueryValue(classes[0], "SubjectId"), QStringLiteral("01"));
     EXPECT_EQ(window->ComboBoxClass->count(), 1);
+}
+
+TEST_F(ReviewChain, EachChoiceThatAsksTheServerShowsTheWaitCursorWhileItWaits) {
+    openAt(QStringLiteral("1,1,0,0,40,30,0"), QStringLiteral("自动"), 1,
+           {{QStringLiteral("260101"), QStringLiteral("李一"), QStringLiteral("5"),
+             QStringLiteral("1$5$2;1;1;X!")}});
+    servePicture(FileOf(QStringLiteral("260101"), 1), PlainPicture(40, 30, qRgb(200, 200, 200)));
+    const struct {
+        const char* name;
+        QString command; // the choice's first request
+        std::function<void()> choose;
+    } cases[] = {
+        {"subject", QStringLiteral("QueryClass"), [this] { pick(window->ComboBoxSubject, 0); }},
+        {"class", QStringLiteral("QueryQuestion"), [this] { pick(window->ComboBoxClass, 0); }},
+        {"question group", QStringLiteral("GetCutParam"),
+         [this] { pick(window->ComboBoxQuestionId, 0); }},
+        {"student", QStringLiteral("GetImageFile"), [this] { clickRow(0); }},
+    };
+    server.setDelayMs(300);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        EXPECT_EQ(CursorSeenDuring(c.choose), QList<Qt::CursorShape>{Qt::WaitCursor});
+        EXPECT_FALSE(server.requestsFor(c.command).isEmpty());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }

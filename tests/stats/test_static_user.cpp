@@ -2,6 +2,7 @@
 // requests of every showing, the tables, grids and charts they fill, and what
 // a failure leaves behind.
 
+#include "CursorSample.h"
 #include "GbkText.h"
 #include "RecordingMessages.h"
 #include "ScriptedClient.h"
@@ -26,7 +27,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -559,16 +559,9 @@ TEST_F(StaticUserTest, LayoutOfTheToolWindowItsTabsAndGrids) {
 
 TEST_F(StaticUserTest, TheWaitCursorShowsWhileTheRequestsRun) {
     server.setDelayMs(150);
-    bool sampled = false;
-    Qt::CursorShape during = Qt::ArrowCursor;
-    QTimer::singleShot(60, [&] {
-        sampled = true;
-        if (const QCursor* cursor = QApplication::overrideCursor())
-            during = cursor->shape();
-    });
-    auto w = openWindow();
-    EXPECT_TRUE(sampled);
-    EXPECT_EQ(during, Qt::WaitCursor);
+    std::unique_ptr<TFrmStaticUser> w;
+    EXPECT_EQ(CursorSeenDuring([&] { w = openWindow(); }, 60),
+              QList<Qt::CursorShape>{Qt::WaitCursor});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

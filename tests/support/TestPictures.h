@@ -1,10 +1,12 @@
 #pragma once
-// Pictures for tests: a plain picture of one colour and the PNG bytes a
-// scripted server sends for a picture.
+// Pictures for tests: a plain picture of one colour, a picture whose pixels
+// tell where they came from, and the PNG or JPEG bytes a scripted server
+// sends for a picture.
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageWriter>
 
 inline QImage PlainPicture(int width, int height, QRgb colour) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -27,5 +29,17 @@ inline QByteArray PngBytes(const QImage& image) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Baseline JPEG at `quality`, or progressive JPEG.
+inline QByteArray JpegBytes(const QImage& image, int quality = 85, bool progressive = false) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setQuality(quality);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
     return bytes;
 }
