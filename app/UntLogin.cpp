@@ -1,5 +1,6 @@
 #include "UntLogin.h"
 
+#include "AccessibleNames.h"
 #include "AppError.h"
 #include "GbkText.h"
 #include "Messages.h"
@@ -43,6 +44,9 @@ TFrmLogin::TFrmLogin(TPublicFuctionObject& state, QWidget* parent)
     auto row = [&](const QString& caption, QWidget* field) {
         MakeCaption(caption, this)->setGeometry(captionX, y, 80, rowH - 4);
         field->setGeometry(editX, y, width, rowH - 4);
+        // The caption beside it is a button, not a label that could stand
+        // for the field: the field takes its text as its name.
+        field->setAccessibleName(caption);
         y += rowH + 6;
     };
 
@@ -88,6 +92,7 @@ TFrmLogin::TFrmLogin(TPublicFuctionObject& state, QWidget* parent)
     setTabOrder(edtPassWord, edtUserName);
     setTabOrder(edtUserName, ServerIP);
     btnLogin->setFocus();
+    NameControls(this);
 
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());

@@ -1,5 +1,6 @@
 #include "UntChangePassword.h"
 
+#include "AccessibleNames.h"
 #include "AppError.h"
 #include "Messages.h"
 #include "PasswordEcho.h"
@@ -61,12 +62,16 @@ TFrmChangePassword::TFrmChangePassword(TPublicFuctionObject& state, QWidget* own
     white.setColor(QPalette::Window, Qt::white);
     panel->setPalette(white);
 
-    MakeLabel(QStringLiteral("用户新密码"), panel)->setGeometry(16, 12, 72, 20);
+    QLabel* labelOne = MakeLabel(QStringLiteral("用户新密码"), panel);
+    labelOne->setGeometry(16, 12, 72, 20);
     OneNewPassWord = MakePasswordEdit("OneNewPassWord", panel);
     OneNewPassWord->setGeometry(92, 10, 148, 22);
-    MakeLabel(QStringLiteral("确认新密码"), panel)->setGeometry(16, 40, 72, 20);
+    labelOne->setBuddy(OneNewPassWord);
+    QLabel* labelTwo = MakeLabel(QStringLiteral("确认新密码"), panel);
+    labelTwo->setGeometry(16, 40, 72, 20);
     TwoNewPassWord = MakePasswordEdit("TwoNewPassWord", panel);
     TwoNewPassWord->setGeometry(92, 38, 148, 22);
+    labelTwo->setBuddy(TwoNewPassWord);
 
     BtnSave = MakeButton("BtnSave", QStringLiteral("确认"), QStringLiteral("修改密码"), panel);
     BtnSave->setGeometry(92, 68, 70, 24);
@@ -75,6 +80,7 @@ TFrmChangePassword::TFrmChangePassword(TPublicFuctionObject& state, QWidget* own
 
     connect(BtnSave, &QPushButton::clicked, this, [this] { Guarded([this] { BtnSaveClick(); }); });
     connect(BtnExit, &QPushButton::clicked, this, [this] { Guarded([this] { BtnExitClick(); }); });
+    NameControls(this);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -1,6 +1,8 @@
 #include "UntOriPaper.h"
 
+#include "AccessibleNames.h"
 #include "AppError.h"
+#include "DrawnIcon.h"
 #include "ImageView.h"
 #include "Messages.h"
 #include "PaperComposer.h"
@@ -30,22 +32,18 @@ constexpr qint64 kEdgeLimit = qint64(1) << 24;
 
 // A magnifier with a plus (zoom in) or a minus (zoom out).
 QIcon ZoomIcon(bool zoomIn) {
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(40, 40, 40);
-    p.setPen(QPen(ink, 2));
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(3, 3, 13, 13));
-    p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(15, 15), QPointF(21, 21));
-    p.setPen(QPen(ink, 2));
-    p.drawLine(QPointF(6.5, 9.5), QPointF(12.5, 9.5));
-    if (zoomIn)
-        p.drawLine(QPointF(9.5, 6.5), QPointF(9.5, 12.5));
-    p.end();
-    return QIcon(pixmap);
+    return DrawnIcon(QSize(24, 24), [zoomIn](QPainter& p) {
+        const QColor ink(40, 40, 40);
+        p.setPen(QPen(ink, 2));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(3, 3, 13, 13));
+        p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(15, 15), QPointF(21, 21));
+        p.setPen(QPen(ink, 2));
+        p.drawLine(QPointF(6.5, 9.5), QPointF(12.5, 9.5));
+        if (zoomIn)
+            p.drawLine(QPointF(9.5, 6.5), QPointF(9.5, 12.5));
+    });
 }
 
 QToolButton* MakeButton(const char* name, QToolBar* bar) {
@@ -100,8 +98,10 @@ TFrmOriPaper::TFrmOriPaper(TPublicFuctionObject& state, QWidget* parent)
     RzToolButton1->setText(QStringLiteral("退出"));
     RzToolButton2 = MakeButton("RzToolButton2", Toolbar);
     RzToolButton2->setIcon(ZoomIcon(true));
+    RzToolButton2->setToolTip(QStringLiteral("放大"));
     RzToolButton3 = MakeButton("RzToolButton3", Toolbar);
     RzToolButton3->setIcon(ZoomIcon(false));
+    RzToolButton3->setToolTip(QStringLiteral("缩小"));
 
     ViewImageEnVect = new imaging::ImageView(this);
     ViewImageEnVect->setObjectName(QStringLiteral("ViewImageEnVect"));
@@ -126,6 +126,7 @@ TFrmOriPaper::TFrmOriPaper(TPublicFuctionObject& state, QWidget* parent)
             [this] { Guarded([this] { RzToolButton2Click(); }); });
     connect(RzToolButton3, &QToolButton::clicked, this,
             [this] { Guarded([this] { RzToolButton3Click(); }); });
+    NameControls(this);
 
     // The size is set as well as the state: without a window manager nobody
     // maximises, and the picture is fitted to the height before it shows.

@@ -1,5 +1,6 @@
 #include "UntViewPaperConfig.h"
 
+#include "AccessibleNames.h"
 #include "AppError.h"
 #include "AppPaths.h"
 #include "GbkText.h"
@@ -64,6 +65,11 @@ TFrmViewPaperConfig::TFrmViewPaperConfig(TPublicFuctionObject& state, QWidget* p
     BtnSave->setObjectName(QStringLiteral("BtnSave"));
     BtnSave->setGeometry(160, 277, 72, 24);
     BtnSave->setAutoDefault(false);
+
+    // The captions above the list and the grid stand for them.
+    m_labelPermission->setBuddy(ComboBoxNewPermission);
+    m_labelGrid->setBuddy(Grid);
+    NameControls(this);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

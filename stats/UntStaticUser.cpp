@@ -1,5 +1,6 @@
 #include "UntStaticUser.h"
 
+#include "AccessibleNames.h"
 #include "AppError.h"
 #include "GbkText.h"
 #include "HttpGet.h"
@@ -58,6 +59,7 @@ TFrmStaticUser::TFrmStaticUser(TPublicFuctionObject& state, QWidget* parent)
         new TStatTableModel(QueryStatUserCountTable(), QueryStatUserCountColumns(), this);
     QueryQuality = new TStatTableModel(QueryQualityTable(), QueryQualityColumns(), this);
     buildLayout();
+    NameControls(this);
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(QPoint(0, 0), kClientSize);
@@ -100,9 +102,12 @@ void TFrmStaticUser::buildLayout() {
         box->setContentsMargins(0, 0, 0, 0);
         box->setSpacing(0);
         *grid = MakeStatGrid(table, font, sheet);
+        // A screen reader says which table and chart it is in by its tab.
+        (*grid)->setAccessibleName(caption);
         box->addWidget(*grid, 1);
         if (def) {
             *chart = new TStatChart(*def, font, sheet);
+            (*chart)->setAccessibleName(caption + QStringLiteral("图表"));
             box->addWidget(*chart);
         }
         RzPageControl1->addTab(sheet, caption);

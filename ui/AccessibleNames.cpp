@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace {
@@ -39,12 +40,15 @@ void Name(QWidget* w) {
 } // namespace
 
 void NameControls(QWidget* window) {
-    // A label that stands for a control names it (the sign-in's "用户帐号",
-    // a score edit's sub-question).
+    // A label that stands for a control names it (a score edit's
+    // sub-question, the review window's "科目:"), without the colon that
+    // only separates it on the screen.
+    static const QRegularExpression trailingColon(QStringLiteral("\\s*[:：]\\s*$"));
     for (QLabel* label : window->findChildren<QLabel*>()) {
         QWidget* buddy = label->buddy();
-        if (buddy && buddy->accessibleName().isEmpty() && !label->text().isEmpty())
-            buddy->setAccessibleName(label->text().remove(QLatin1Char('&')));
+        const QString name = label->text().remove(QLatin1Char('&')).remove(trailingColon).trimmed();
+        if (buddy && buddy->accessibleName().isEmpty() && !name.isEmpty())
+            buddy->setAccessibleName(name);
     }
     Name(window);
     // Parents come before their children in the list, so a part finds its

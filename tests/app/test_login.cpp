@@ -1,5 +1,6 @@
 // The sign-in window against a scripted loopback server.
 #include "AppPaths.h"
+#include "ControlNames.h"
 #include "GbkText.h"
 #include "HttpGet.h"
 #include "RecordingMessages.h"
@@ -221,6 +222,16 @@ TEST_F(LoginTest, PasswordIsShownAsHashes) {
     QTest::keyClicks(login.edtPassWord, "a b!");
     EXPECT_EQ(login.edtPassWord->displayText(), "####");
     EXPECT_EQ(login.edtPassWord->text(), "a b!");
+}
+
+TEST_F(LoginTest, EveryControlHasAnAccessibleName) {
+    // Each field is named by the caption beside it.
+    EXPECT_EQ(login.ServerIP->accessibleName(), QStringLiteral("服务器IP"));
+    EXPECT_EQ(login.edtUserName->accessibleName(), QStringLiteral("用户帐号"));
+    EXPECT_EQ(login.edtPassWord->accessibleName(), QStringLiteral("用户密码"));
+    EXPECT_EQ(login.ComboBoxSystem->accessibleName(), QStringLiteral("登陆系统"));
+    EXPECT_EQ(login.btnLogin->accessibleName(), QStringLiteral("L.登录"));
+    EXPECT_EQ(UnnamedControls(login), QStringList());
 }
 
 } // namespace

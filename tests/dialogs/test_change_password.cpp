@@ -2,6 +2,7 @@
 // the three messages, the client state's password, and that the password
 // never shows in a message or the log.
 
+#include "ControlNames.h"
 #include "GbkText.h"
 #include "Messages.h"
 #include "RecordingMessages.h"
@@ -228,6 +229,15 @@ TEST_F(ChangePasswordTest, TheNewPasswordShowsInNoMessageAndNoLogLine) {
     for (const QString& line : log.lines)
         EXPECT_FALSE(line.contains(QStringLiteral("Zq7"))) << line.toStdString();
     EXPECT_EQ(state.Password, secret);
+}
+
+TEST_F(ChangePasswordTest, EveryControlHasAnAccessibleName) {
+    TFrmChangePassword dialog(state);
+    EXPECT_EQ(dialog.OneNewPassWord->accessibleName(), QStringLiteral("用户新密码"));
+    EXPECT_EQ(dialog.TwoNewPassWord->accessibleName(), QStringLiteral("确认新密码"));
+    EXPECT_EQ(dialog.BtnSave->accessibleName(), QStringLiteral("确认"));
+    EXPECT_EQ(dialog.BtnExit->accessibleName(), QStringLiteral("退出"));
+    EXPECT_EQ(UnnamedControls(dialog), QStringList());
 }
 
 } // namespace

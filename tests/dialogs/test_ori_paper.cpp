@@ -2,6 +2,7 @@
 // by side, the covering box, the refusal without this paper's box, failed
 // sheets, the sheet addresses and the zoom.
 
+#include "ControlNames.h"
 #include "GbkText.h"
 #include "ImageView.h"
 #include "RecordingMessages.h"
@@ -375,6 +376,22 @@ TEST_F(OriPaperTest, TheBoxMovesOnlyWhenTakenHoldOf) {
     drag({200, 100}, {230, 140});
     EXPECT_EQ(QPoint(view.layer().object(box)->left, view.layer().object(box)->top),
               QPoint(130, 90));
+}
+
+TEST_F(OriPaperTest, EveryControlHasAnAccessibleNameAndTheZoomIconsAreDrawnForHiDpi) {
+    auto viewer = open();
+    EXPECT_EQ(viewer->RzToolButton1->accessibleName(), QStringLiteral("退出"));
+    EXPECT_EQ(viewer->RzToolButton2->accessibleName(), QStringLiteral("放大"));
+    EXPECT_EQ(viewer->RzToolButton3->accessibleName(), QStringLiteral("缩小"));
+    EXPECT_EQ(viewer->RzToolButton2->toolTip(), QStringLiteral("放大"));
+    EXPECT_EQ(viewer->RzToolButton3->toolTip(), QStringLiteral("缩小"));
+    EXPECT_EQ(UnnamedControls(*viewer), QStringList());
+    // A screen scaled by two gets a magnifier drawn at twice the pixels.
+    for (const QToolButton* zoom : {viewer->RzToolButton2, viewer->RzToolButton3}) {
+        const QPixmap sharp = zoom->icon().pixmap(QSize(24, 24), 2.0);
+        EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
+        EXPECT_EQ(sharp.size(), QSize(48, 48));
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // MarkConfig and what closing stores.
 
 #include "AppPaths.h"
+#include "ControlNames.h"
 #include "HttpGet.h"
 #include "IniFile.h"
 #include "RecordingMessages.h"
@@ -243,6 +244,16 @@ TEST_F(ViewPaperConfigTest, StepThatBuildsNoGridLeavesItEmpty) {
         EXPECT_EQ(dlg.Grid->colCount() * dlg.Grid->rowCount(), 0) << step;
     }
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(ViewPaperConfigTest, EveryControlHasAnAccessibleName) {
+    useRange(0, 3, 1, QStringLiteral("|1|"));
+    TFrmViewPaperConfig dialog(state);
+    dialog.show();
+    EXPECT_EQ(dialog.ComboBoxNewPermission->accessibleName(), QStringLiteral("题组轮次选择"));
+    EXPECT_EQ(dialog.Grid->accessibleName(), QStringLiteral("常用分数设置"));
+    EXPECT_EQ(dialog.CheckBoxAutoLoadPaper->accessibleName(), QStringLiteral("提交分数自动提卷"));
+    EXPECT_EQ(UnnamedControls(dialog), QStringList());
 }
 
 } // namespace
