@@ -37,6 +37,24 @@ bool TakesNewFiles(const QString& dir) {
     return writable;
 }
 
+// A folder the system installs programs into. Files beside a program there
+// belong to no package and would be shared by every user: even where the
+// folder takes new files (root may write anywhere), the settings go to the
+// user's folder, as for a program installed read-only.
+bool IsSystemProgramFolder(const QString& dir) {
+    static const QSet<QString> folders = {QStringLiteral("/usr/bin"),
+                                          QStringLiteral("/usr/sbin"),
+                                          QStringLiteral("/usr/games"),
+                                          QStringLiteral("/usr/local/bin"),
+                                          QStringLiteral("/usr/local/sbin"),
+                                          QStringLiteral("/usr/local/games"),
+                                          QStringLiteral("/bin"),
+                                          QStringLiteral("/sbin")};
+    const QString path = QDir(dir).canonicalPath();
+    const QString clean = path.isEmpty() ? QDir::cleanPath(dir) : path;
+    return folders.contains(clean) || clean.startsWith(QStringLiteral("/opt/"));
+}
+
 } // namespace
 
 QString AppDir() {
@@ -61,7 +79,7 @@ void SetUserConfigDir(const QString& dir) {
 
 QString LocalFilePath(const QString& name) {
     const QString besideProgram = AppDir() + QLatin1Char('/') + name;
-    if (TakesNewFiles(AppDir()))
+    if (!IsSystemProgramFolder(AppDir()) && TakesNewFiles(AppDir()))
         return besideProgram;
     const QString userDir = UserConfigDir();
     const QString own = userDir + QLatin1Char('/') + name;

@@ -15,7 +15,9 @@ QString UserConfigDir();
 void SetUserConfigDir(const QString& dir); // empty restores AppConfigLocation
 
 // The file `name` as the program reads and writes it: in AppDir() when that
-// folder takes new files; otherwise in UserConfigDir() (created on demand).
+// folder takes new files and is not one the system installs programs into
+// (/usr/bin, /usr/local/bin, /bin, ..., anything under /opt/); otherwise in
+// UserConfigDir() (created on demand).
 // A copy beside the executable that the user folder does not have yet (a
 // file shipped with the program) is copied there first, so it is still read
 // and every later write goes to the user's copy; when even that copy cannot

@@ -85,6 +85,19 @@ TEST_F(AppPaths, AWritableProgramFolderHoldsBothFiles) {
     EXPECT_FALSE(QDir(userDir).exists());
 }
 
+// Installed by the package, the program never writes beside itself, not even
+// when run by root, who may write into /usr/bin: the files would belong to
+// no package and every user would take over root's settings.
+TEST_F(AppPaths, AProgramInstalledInASystemFolderUsesTheUsersFolder) {
+    for (const char* folder : {"/usr/bin", "/usr/local/bin/", "/bin", "/opt/marking-client/bin"}) {
+        SCOPED_TRACE(folder);
+        SetAppDir(QString::fromLatin1(folder));
+        EXPECT_EQ(ConfigIniPath(), userDir + QStringLiteral("/Config.InI"));
+        EXPECT_EQ(CommentTxtPath(), userDir + QStringLiteral("/Comment.TXT"));
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/usr/bin/Config.InI")));
+}
+
 TEST_F(AppPaths, TheUserFolderByDefaultIsTheApplicationsConfigurationFolder) {
     SetUserConfigDir(QString());
     EXPECT_EQ(UserConfigDir(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
