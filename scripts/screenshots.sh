@@ -106,6 +106,18 @@ keys Escape
 marking="$(window 网上评卷客户端)"
 xdotool windowfocus "$marking"
 
+# --- the password dialog, both entries typed (shown as "#") ---------------------
+click 245 15   # 修改密码
+password="$(window 密码修改)"
+corner "$password"
+click $((X + 166)) $((Y + 21)) # 用户新密码
+typed secret
+click $((X + 166)) $((Y + 49)) # 确认新密码
+typed secret
+shotWindow password "$password"
+click $((X + 205)) $((Y + 80)) # 退出: nothing is sent
+xdotool windowfocus "$marking"
+
 # --- the full sheet with the student's information box covered -----------------
 click 414 46   # 全卷显示
 sleep 2
