@@ -4,6 +4,10 @@
 #include "ScoreTexts.h"
 #include "TagFormat.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
+
 namespace {
 
 using imaging::VectorObject;
@@ -145,6 +149,66 @@ TEST_F(UndoWindowTest, UndoKeepsWhatTheMarkerTypedInBetweenAndWorksFromAScoreEdi
     EXPECT_EQ(objectTexts().join('|').toStdString(), "4|?|X");
 }
 
+TEST_F(UndoWindowTest, EachKindOfMarkGoesWithUndoAndComesBackWithRedo) {
+    const MarkingWindowProbe w = probe();
+    struct Case {
+        const char* name;
+        std::function<void()> place;
+        QLabel* counter; // the status bar count it moves, if any
+    } const cases[] = {
+        {"cross", [&] { putCross(400, 350); }, nullptr},
+        {"tick",
+         [&] {
+             w.ActSymbolTick->trigger();
+             clickAt(400, 350);
+         },
+         nullptr},
+        {"comment",
+         [&] {
+             w.ComboBoxText->setEditText(QStringLiteral("书写工整"));
+             w.ActPutText->trigger();
+             clickAt(400, 350);
+         },
+         nullptr},
+        {"line",
+         [&] {
+             w.ActSymbolLine->trigger();
+             dragFromTo({600, 100}, {700, 150});
+         },
+         w.LabelLineCount},
+        {"box",
+         [&] {
+             w.ActPutBox->trigger();
+             dragFromTo({50, 600}, {150, 650});
+         },
+         w.LabelBoxCount},
+        {"ellipse",
+         [&] {
+             w.ActPutEllipse->trigger();
+             dragFromTo({300, 600}, {400, 700});
+         },
+         w.LabelEllipseCount},
+    };
+    const QString bare = tag();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.place();
+        const QString placed = tag();
+        ASSERT_NE(placed, bare);
+        if (c.counter)
+            EXPECT_EQ(c.counter->text(), QStringLiteral("1"));
+        undo();
+        EXPECT_EQ(tag(), bare);
+        if (c.counter)
+            EXPECT_EQ(c.counter->text(), QStringLiteral("0"));
+        redo();
+        EXPECT_EQ(tag(), placed);
+        if (c.counter)
+            EXPECT_EQ(c.counter->text(), QStringLiteral("1"));
+        undo();
+    }
+}
+
 TEST_F(UndoWindowTest, ANewPaperOrAnotherTurnLeavesNothingToUndo) {
     const MarkingWindowProbe w = probe();
     putCross(400, 350);
@@ -184,3 +248,24 @@ TEST_F(UndoWindowTest, TickIsPlacedReadBackAndTreatedLikeTheCross) {
 }
 
 } // namespace
+
+// A history row on screen is another turn's marks: the marker's changes to the
+// paper before it are not there to take back.
+TEST_F(MarkingWindowTest, AHistoryRowOnScreenLeavesNothingToUndo) {
+    question.basic = QStringLiteral("0,10,1,0,0,02,2");
+    open();
+    activate();
+    openPaper(QStringLiteral("张$3$0;120;300;3!0;120;500;0!"));
+    const MarkingWindowProbe w = probe();
+    ASSERT_EQ(w.StringGridHist->rowCount(), 1);
+    w.ActSymbolX->trigger();
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, viewPoint(400, 350));
+    ASSERT_TRUE(w.ActUndo->isEnabled());
+
+    const QRect cell = w.StringGridHist->visualItemRect(w.StringGridHist->item(0, 0));
+    QTest::mouseClick(w.StringGridHist->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(objectTexts(), (QStringList{"3", "0"}));
+    EXPECT_FALSE(w.ActUndo->isEnabled());
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objectTexts(), (QStringList{"3", "0"}));
+}
