@@ -77,6 +77,51 @@ TEST_F(PaperWindowTest, FetchComposesThePaperAndOpensIt) {
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
+// What a view shows each time it paints: the marker must never see a paper
+// half built, and each view paints once when the paper is ready.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(imaging::ImageView& view) : m_view(view) {
+        view.viewport()->installEventFilter(this);
+    }
+    struct Seen {
+        QSize image;
+        int objects;
+    };
+    QList<Seen> seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            seen.append({m_view.image().size(), m_view.layer().count()});
+        return false;
+    }
+
+private:
+    imaging::ImageView& m_view;
+};
+
+TEST_F(PaperWindowTest, EachViewPaintsOnceAndOnlyTheFinishedPaper) {
+    question.cuts = QStringLiteral("(1,1,0,0,600,100,0),(2,1,0,200,400,300,0)");
+    open();
+    QApplication::processEvents();
+    const MarkingWindowProbe w = probe();
+    serveQuestion(QStringLiteral("S001"));
+    PaintLog main(view());
+    PaintLog thumbnail(*w.MyImageEnView);
+
+    w.ActLoadPaper->trigger();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+
+    ASSERT_EQ(main.seen.size(), 1);
+    EXPECT_EQ(main.seen[0].image, QSize(600, 200));
+    EXPECT_EQ(main.seen[0].objects, 2); // the two "?" placeholders
+    ASSERT_EQ(thumbnail.seen.size(), 1);
+    EXPECT_EQ(thumbnail.seen[0].image, w.MyImageEnView->image().size());
+    EXPECT_FALSE(thumbnail.seen[0].image.isEmpty());
+}
+
 TEST_F(PaperWindowTest, NoPaperOrAnErrorIsToldAndNoPaperOpens) {
     struct Case {
         QString studentId;
