@@ -140,6 +140,10 @@ void TFrmViewTech::buildLayout() {
     RzToolButton1 = zoomButton(RzToolbar1, "RzToolButton1", true);
     RzToolButton2 = zoomButton(RzToolbar1, "RzToolButton2", false);
     RzToolButton3 = zoomButton(RzToolbar1, "RzToolButton3", false);
+    // Under the tool bar's style sheet the controls would take the
+    // application's font instead of the window's: they are given it.
+    for (QWidget* control : RzToolbar1->findChildren<QWidget*>())
+        control->setFont(font());
     root->addWidget(RzToolbar1);
 
     Splitter = named(new QSplitter(Qt::Horizontal, this), "Splitter");

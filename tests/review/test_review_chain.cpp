@@ -499,6 +499,26 @@ TEST_F(ReviewChain, ControlsAsTheTeacherFindsThem) {
     EXPECT_DOUBLE_EQ(w.ImageEnVect->zoom(), 100);
 }
 
+// The tool bar's style sheet (its gradient) once kept the window's font from
+// the controls on it: they showed the desktop's sans-serif face while the
+// rest of the window showed 宋体.
+TEST_F(ReviewChain, ToolBarControlsAndTheirDropDownsShowTheWindowsFont) {
+    openWindow();
+    TFrmViewTech& w = *window;
+    const QList<QWidget*> controls = {w.RzToolButton20,      w.LabelSubject,
+                                      w.ComboBoxSubject,     w.LabelClass,
+                                      w.ComboBoxClass,       w.LabelQuestionId,
+                                      w.ComboBoxQuestionId,  w.LabelTurn,
+                                      w.ComboBoxTurn,        w.ComboBoxSubject->view(),
+                                      w.ComboBoxTurn->view()};
+    for (const QWidget* control : controls) {
+        SCOPED_TRACE(control->objectName().toStdString() + " " +
+                     control->metaObject()->className());
+        EXPECT_EQ(control->font().family().toStdString(), "宋体");
+        EXPECT_EQ(control->font().pointSize(), 9);
+    }
+}
+
 TEST_F(ReviewChain, ArrowKeyInASubjectListPicksTheNextSubject) {
     serveSubjects({QStringLiteral("01:语文"), QStringLiteral("02:数学")});
     serveClasses({QStringLiteral("01:一班")});
