@@ -7,6 +7,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QGraphicsLayout>
+#include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QSet>
 #include <QValueAxis>
@@ -76,11 +77,46 @@ TStatChart::TStatChart(TStatChartDef def, const QFont& font, QWidget* parent)
     c->addSeries(m_series);
     m_series->attachAxis(m_categories);
     m_series->attachAxis(m_values);
+
+    connect(c, &QChart::plotAreaChanged, this, [this] { placeZeroMarks(); });
+    connect(m_values, &QValueAxis::rangeChanged, this, [this] { placeZeroMarks(); });
+}
+
+// The chart and its axes outlive this part of the view (the chart view frees
+// them): what they signal then must not reach the marks.
+TStatChart::~TStatChart() {
+    disconnect(chart(), nullptr, this, nullptr);
+    disconnect(m_values, nullptr, this, nullptr);
+}
+
+QList<QGraphicsSimpleTextItem*> TStatChart::zeroMarks() const {
+    QList<QGraphicsSimpleTextItem*> items;
+    for (const ZeroMark& mark : m_zeroMarks)
+        items.append(mark.item);
+    return items;
+}
+
+void TStatChart::placeZeroMarks() {
+    // Bar s of category r spans r - w/2 + s*w/n to r - w/2 + (s+1)*w/n, with
+    // w the series' bar width and n its number of sets (Qt's bar layout).
+    const qreal width = m_series->barWidth();
+    const int sets = std::max(1, int(m_series->count()));
+    const QRectF plot = chart()->plotArea().adjusted(-1, -1, 1, 1);
+    for (const ZeroMark& mark : m_zeroMarks) {
+        const qreal x = mark.row - width / 2 + (mark.set + 0.5) * width / sets;
+        const QPointF base = chart()->mapToPosition(QPointF(x, 0), m_series);
+        const QRectF box = mark.item->boundingRect();
+        mark.item->setPos(base.x() - box.width() / 2, base.y() - box.height() - 2);
+        mark.item->setVisible(plot.contains(base));
+    }
 }
 
 void TStatChart::rebuild(const TStatTable& table) {
     m_series->clear();
     m_categories->clear();
+    for (const ZeroMark& mark : m_zeroMarks)
+        delete mark.item;
+    m_zeroMarks.clear();
 
     // The axis takes every category once; rows that share a label (two
     // markers of one name, empty names) get invisible characters to stay apart.
@@ -98,7 +134,8 @@ void TStatChart::rebuild(const TStatTable& table) {
 
     double low = 0;
     double high = 0;
-    for (const TStatBarSet& def : m_def.Sets) {
+    for (int s = 0; s < m_def.Sets.size(); ++s) {
+        const TStatBarSet& def = m_def.Sets[s];
         auto* set = new QBarSet(def.Title);
         set->setColor(def.Color);
         set->setBorderColor(def.Color.darker(130));
@@ -108,6 +145,13 @@ void TStatChart::rebuild(const TStatTable& table) {
             const QVariant v = table.value(r, def.ValueField);
             const double value = v.isNull() ? 0.0 : v.toDouble();
             set->append(value);
+            if (!v.isNull() && value == 0) {
+                auto* item = new QGraphicsSimpleTextItem(QStringLiteral("0"), chart());
+                item->setFont(m_labelFont);
+                item->setBrush(Qt::black);
+                item->setZValue(1000);
+                m_zeroMarks.append({s, r, item});
+            }
             low = std::min(low, value);
             high = std::max(high, value);
         }
@@ -115,11 +159,16 @@ void TStatChart::rebuild(const TStatTable& table) {
     }
     m_categories->append(labels);
 
-    // Room above the highest bar for its value label.
+    // Room above the highest bar for its value label: in a chart this low a
+    // bar taller than about three quarters of the plot gets its label drawn
+    // over its own top. The nice numbers start from three ticks every time
+    // (they change the tick count).
     if (high <= low)
         high = low + 1;
-    const double top = std::isfinite(high * 1.25) ? high * 1.25 : high;
+    const double top = std::isfinite(high * kHeadroom) ? high * kHeadroom : high;
     const double bottom = low < 0 && std::isfinite(low * 1.2) ? low * 1.2 : low;
+    m_values->setTickCount(3);
     m_values->setRange(bottom, top);
     m_values->applyNiceNumbers();
+    placeZeroMarks();
 }

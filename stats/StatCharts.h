@@ -10,6 +10,7 @@
 
 struct TStatTable;
 class QBarCategoryAxis;
+class QGraphicsSimpleTextItem;
 class QBarSeries;
 class QValueAxis;
 
@@ -34,8 +35,11 @@ class TStatChart : public QChartView {
     Q_OBJECT
 public:
     static constexpr int kHeight = 138;
+    // The value axis reaches at least this many times the highest value.
+    static constexpr double kHeadroom = 1.4;
 
     TStatChart(TStatChartDef def, const QFont& font, QWidget* parent = nullptr);
+    ~TStatChart() override;
 
     // Bars and labels from the rows of the table (an empty value is a bar of 0).
     void rebuild(const TStatTable& table);
@@ -43,12 +47,26 @@ public:
     QBarSeries* series() const { return m_series; }
     QBarCategoryAxis* categoryAxis() const { return m_categories; }
     QValueAxis* valueAxis() const { return m_values; }
+    // The marks of the bars whose value is 0 (see placeZeroMarks).
+    QList<QGraphicsSimpleTextItem*> zeroMarks() const;
 
 private:
+    // Qt Charts shows no value label on a bar of 0; such a bar gets a mark
+    // of its own, "0" just above the base line in the labels' look, put back
+    // in place whenever the plot area or the value range changes. An empty
+    // value is a bar of 0 without a value, and without a mark.
+    struct ZeroMark {
+        int set = 0;
+        int row = 0;
+        QGraphicsSimpleTextItem* item = nullptr;
+    };
+    void placeZeroMarks();
+
     TStatChartDef m_def;
     QFont m_font;
     QFont m_labelFont; // of the bar values
     QBarSeries* m_series = nullptr;
     QBarCategoryAxis* m_categories = nullptr;
     QValueAxis* m_values = nullptr;
+    QList<ZeroMark> m_zeroMarks;
 };

@@ -92,6 +92,73 @@ TEST(StatTables, FieldsStoreReplyTextsByTypeAndGridsShowThem) {
     QLocale::setDefault(previous);
 }
 
+// The four tables of the Data model: their fields in order, with type, size
+// in GBK bytes (string fields) and the reply element each is filled from.
+TEST(StatTables, TheFourTablesHaveTheFieldsOfTheDataModel) {
+    using T = TStatFieldType;
+    struct Expected {
+        TStatTable table;
+        QString name;
+        QList<TStatField> fields;
+    };
+    const Expected expected[] = {
+        {StaticMeTable(),
+         "StaticMe",
+         {{"TeacherName", T::String, 100, "UserName"},
+          {"Permission", T::String, 100, "PermissionName"},
+          {"ViewCount", T::String, 30, "StudentCount"}}},
+        {StaticMeSubjectTable(),
+         "StaticMeSubject",
+         {{"Question", T::String, 100, "QuestionName"},
+          {"TotalCount", T::Integer, 0, "TotalNum"},
+          {"FinishCount", T::Integer, 0, "CompNum"},
+          {"DoingCount", T::Integer, 0, "ToNum"},
+          {"MaxScore", T::Double, 0, "MaxMark"},
+          {"MinScore", T::Double, 0, "MinMark"},
+          {"AvgScore", T::Double, 0, "AvgMark"}}},
+        {QueryStatUserCountTable(),
+         "QueryStatUserCount",
+         {{"Teacher", T::String, 100, "UserName"},
+          {"ViewCount", T::Integer, 0, "StudentCount"},
+          {"DoingCount", T::Integer, 0, "DoingCount"}}},
+        {QueryQualityTable(),
+         "QueryQuality",
+         {{"TeacherID", T::String, 100, "UserId"},
+          {"Teacher", T::String, 20, "UserName"},
+          {"MaxScore", T::Double, 0, "MaxMark"},
+          {"MinScore", T::Double, 0, "MinMark"},
+          {"AvgScore", T::Double, 0, "AvgMark"},
+          {"Avg", T::Double, 0, "StddevMark"}}},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name.toStdString());
+        EXPECT_EQ(e.table.TableName, e.name);
+        EXPECT_TRUE(e.table.Rows.isEmpty());
+        ASSERT_EQ(e.table.Fields.size(), e.fields.size());
+        for (int i = 0; i < e.fields.size(); ++i) {
+            const TStatField& got = e.table.Fields[i];
+            const TStatField& want = e.fields[i];
+            SCOPED_TRACE(want.FieldName.toStdString());
+            EXPECT_EQ(got.FieldName, want.FieldName);
+            EXPECT_EQ(got.Type, want.Type);
+            EXPECT_EQ(got.Element, want.Element);
+            if (want.Type == T::String) {
+                EXPECT_EQ(got.Size, want.Size);
+                // A text one byte longer than the field is cut to its size.
+                const QString longer(want.Size + 1, QLatin1Char('x'));
+                EXPECT_EQ(StoreFieldText(got, longer).toString(), longer.left(want.Size));
+            } else {
+                const QVariant stored = StoreFieldText(got, QStringLiteral("7"));
+                EXPECT_EQ(stored.typeId(),
+                          want.Type == T::Integer ? QMetaType::Int : QMetaType::Double);
+            }
+        }
+    }
+    // A 32-bit integer field takes no more than 32 bits.
+    EXPECT_THROW(StoreFieldText(QueryStatUserCountTable().Fields[1], QStringLiteral("4294967296")),
+                 EAppError);
+}
+
 TEST(StatTables, AHugeValueIsShownShortenedInItsError) {
     const TStatField field{QStringLiteral("F"), TStatFieldType::Integer, 0, QStringLiteral("E")};
     try {

@@ -18,6 +18,9 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -27,8 +30,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QValueAxis>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -484,6 +489,103 @@ TEST_F(StaticUserTest, MarkersOfOneNameKeepABarGroupEach) {
     EXPECT_EQ(values(*w->DBChart2->series()->barSets()[0]), (QList<qreal>{3, 5, 1, 2}));
 }
 
+// The bars Qt Charts laid out for a set, in scene coordinates, left to right:
+// its rectangles inside the plot area (a bar of 0 is one without height, and
+// Qt hides it).
+QList<QRectF> barsOf(const TStatChart& chart, const QColor& color) {
+    const QRectF plot = chart.chart()->mapRectToScene(chart.chart()->plotArea());
+    QList<QRectF> bars;
+    for (QGraphicsItem* item : chart.scene()->items()) {
+        const auto* bar = qgraphicsitem_cast<QGraphicsRectItem*>(item);
+        if (!bar || bar->brush().color() != color)
+            continue;
+        const QRectF r = bar->mapRectToScene(bar->rect());
+        // (QRectF::contains takes no rectangle without height.)
+        const QRectF area = plot.adjusted(-1, -1, 1, 1);
+        if (r.left() >= area.left() && r.right() <= area.right() && r.top() >= area.top() &&
+            r.bottom() <= area.bottom())
+            bars.append(r);
+    }
+    std::sort(bars.begin(), bars.end(),
+              [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+    return bars;
+}
+
+// Qt Charts draws no value label on a bar of 0: the window marks such bars
+// itself, on top of the bar's base, and an empty value has no mark.
+TEST_F(StaticUserTest, BarsOfZeroCarryTheirValueAndEmptyValuesNone) {
+    server.setReply(
+        QStringLiteral("QueryStatUserCount"),
+        GbkXml(QStringLiteral("<Stat>") +
+               rowXml({{"UserName", "张老师"}, {"StudentCount", "3"}, {"DoingCount", "0"}}) +
+               rowXml({{"UserName", "李老师"}, {"StudentCount", "0"}, {"DoingCount", "0"}}) +
+               rowXml({{"UserName", "王老师"}, {"StudentCount", ""}, {"DoingCount", "0"}}) +
+               QStringLiteral("</Stat>")));
+    server.setReply(QStringLiteral("StatSubject"), GbkXml(QStringLiteral("<Stat>") +
+                                                          rowXml({{"QuestionName", "基础知识"},
+                                                                  {"TotalNum", "12"},
+                                                                  {"CompNum", "0"},
+                                                                  {"ToNum", "0"}}) +
+                                                          QStringLiteral("</Stat>")));
+    auto w = openWindow();
+    w->resize(547, 406);
+
+    struct Case {
+        int tab;
+        TStatChart* chart;
+        QList<QColor> colors; // of the sets whose bar of row `row` is 0
+        int row;
+    };
+    const Case cases[] = {
+        {2, w->DBChart2, {Qt::red}, 1},
+        {1, w->DBChart1, {QColor(0, 128, 0), Qt::yellow}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        w->RzPageControl1->setCurrentIndex(c.tab);
+        QCoreApplication::processEvents();
+        const QList<QGraphicsSimpleTextItem*> marks = c.chart->zeroMarks();
+        ASSERT_EQ(marks.size(), c.colors.size());
+        for (int m = 0; m < marks.size(); ++m) {
+            const QList<QRectF> bars = barsOf(*c.chart, c.colors[m]);
+            ASSERT_GT(bars.size(), c.row);
+            const QRectF bar = bars[c.row];
+            EXPECT_EQ(bar.height(), 0);
+            const QRectF mark = marks[m]->sceneBoundingRect();
+            EXPECT_EQ(marks[m]->text(), QStringLiteral("0"));
+            EXPECT_TRUE(marks[m]->isVisible());
+            EXPECT_NEAR(mark.center().x(), bar.center().x(), 1.0);
+            EXPECT_LE(mark.bottom(), bar.bottom());
+            EXPECT_GE(mark.bottom(), bar.bottom() - 6);
+        }
+    }
+
+    // Filled again without a 0, the marks go.
+    scriptAll(1, 2);
+    w->close();
+    w->show();
+    EXPECT_TRUE(w->DBChart1->zeroMarks().isEmpty());
+    EXPECT_TRUE(w->DBChart2->zeroMarks().isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// The value axis leaves room above the highest bar for its value: a bar that
+// reaches past three quarters of the plot has its label drawn over its top.
+TEST(StatChart, TheHighestBarLeavesRoomForItsValueAbove) {
+    for (double high : {0.5, 1.0, 1.87, 5.1, 7.0, 8.0, 10.0, 12.0, 42.0, 99.0, 100.0, 1234.0}) {
+        SCOPED_TRACE(high);
+        TStatTable table = QueryQualityTable();
+        TStatRow row;
+        row.Values = {QStringLiteral("t01"), QStringLiteral("张老师"), high, 0.0, high / 2, 0.1};
+        table.Rows.append(row);
+        TStatChart chart(QueryQualityChart(), QFont());
+        chart.rebuild(table);
+        EXPECT_GE(chart.valueAxis()->max() * 0.75, high);
+        EXPECT_EQ(chart.valueAxis()->min(), 0);
+        EXPECT_LE(chart.valueAxis()->tickCount(), 5);
+    }
+}
+
 struct ColumnCase {
     QTableView* TFrmStaticUser::*grid;
     QString caption;
@@ -548,6 +650,17 @@ TEST_F(StaticUserTest, LayoutOfTheToolWindowItsTabsAndGrids) {
         EXPECT_EQ(chart->height(), 138);
     }
     EXPECT_EQ(w->RzPageControl1->tabBar()->tabRect(0).height(), 18);
+    // Colour value 16767935 (red 191, green 219, blue 255) on every tab and
+    // every page, as drawn.
+    const QColor page(191, 219, 255);
+    const QImage tabs = w->RzPageControl1->tabBar()->grab().toImage();
+    for (int tab = 0; tab < 4; ++tab) {
+        const QRect r = w->RzPageControl1->tabBar()->tabRect(tab);
+        EXPECT_EQ(tabs.pixelColor(r.left() + 4, r.center().y()), page) << "tab " << tab;
+        QWidget* sheet = w->RzPageControl1->widget(tab);
+        EXPECT_EQ(sheet->palette().color(sheet->backgroundRole()), page) << "page " << tab;
+        EXPECT_TRUE(sheet->autoFillBackground());
+    }
 
     w->RzPageControl1->setCurrentIndex(0);
     // The tab a user chose stays when the window is shown again.
