@@ -4,6 +4,7 @@
 
 #include "UntViewTeach.h"
 
+#include "DrawnIcon.h"
 #include "ImageView.h"
 
 #include <QComboBox>
@@ -42,42 +43,36 @@ QFrame* groovedSpacer(QWidget* parent) {
 
 // The window's 32 x 32 emblem: a marked sheet.
 QIcon Emblem() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(70, 90, 140), 1.5));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(6.5, 3.5, 19, 25));
-    p.setPen(QPen(QColor(150, 160, 180), 1));
-    for (int y = 9; y <= 21; y += 4)
-        p.drawLine(10, y, 22, y);
-    p.setPen(QPen(Qt::red, 2.5));
-    QPainterPath tick;
-    tick.moveTo(11, 18);
-    tick.lineTo(15, 23);
-    tick.lineTo(25, 10);
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(tick);
-    return QIcon(pixmap);
+    return DrawnIcon(QSize(32, 32), [](QPainter& p) {
+        p.setPen(QPen(QColor(70, 90, 140), 1.5));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(6.5, 3.5, 19, 25));
+        p.setPen(QPen(QColor(150, 160, 180), 1));
+        for (int y = 9; y <= 21; y += 4)
+            p.drawLine(10, y, 22, y);
+        p.setPen(QPen(Qt::red, 2.5));
+        QPainterPath tick;
+        tick.moveTo(11, 18);
+        tick.lineTo(15, 23);
+        tick.lineTo(25, 10);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(tick);
+    });
 }
 
 // A magnifier with "+" (enlarge) or "-" (reduce).
 QIcon ZoomIcon(bool enlarge) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(40, 60, 110), 1.6));
-    p.setBrush(QColor(235, 242, 255));
-    p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
-    p.setPen(QPen(QColor(40, 60, 110), 2.4, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
-    p.setPen(QPen(Qt::red, 1.4));
-    p.drawLine(QPointF(3.5, 6), QPointF(8.5, 6));
-    if (enlarge)
-        p.drawLine(QPointF(6, 3.5), QPointF(6, 8.5));
-    return QIcon(pixmap);
+    return DrawnIcon(QSize(16, 16), [enlarge](QPainter& p) {
+        p.setPen(QPen(QColor(40, 60, 110), 1.6));
+        p.setBrush(QColor(235, 242, 255));
+        p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+        p.setPen(QPen(QColor(40, 60, 110), 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
+        p.setPen(QPen(Qt::red, 1.4));
+        p.drawLine(QPointF(3.5, 6), QPointF(8.5, 6));
+        if (enlarge)
+            p.drawLine(QPointF(6, 3.5), QPointF(6, 8.5));
+    });
 }
 
 QComboBox* pickList(QToolBar* bar, const QString& caption, QLabel** label, const char* name,

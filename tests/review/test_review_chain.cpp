@@ -1,6 +1,7 @@
 // The review window's selection chain against a scripted loopback server:
 // the requests byte for byte, the ids sent, the lists after each kind of
 // failure, the cut parameters and the hidden page views.
+#include "ControlNames.h"
 #include "CursorSample.h"
 #include "ReviewWindowFixture.h"
 
@@ -556,4 +557,18 @@ TEST_F(ReviewChain, EachChoiceThatAsksTheServerShowsTheWaitCursorWhileItWaits) {
         EXPECT_FALSE(server.requestsFor(c.command).isEmpty());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
+}
+
+TEST_F(ReviewChain, EveryControlHasAnAccessibleName) {
+    openWindow();
+    TFrmViewTech& w = *window;
+    // A list is named by its label, without the colon.
+    EXPECT_EQ(w.ComboBoxSubject->accessibleName(), QStringLiteral("科目"));
+    EXPECT_EQ(w.ComboBoxTurn->accessibleName(), QStringLiteral("轮次"));
+    EXPECT_EQ(w.RzToolButton1->accessibleName(), QStringLiteral("放大"));
+    EXPECT_EQ(w.RzToolButton20->accessibleName(), QStringLiteral("退出"));
+    EXPECT_EQ(UnnamedControls(w), QStringList());
+    // The drawn icons are drawn again for a screen scaled by two.
+    const QPixmap sharp = w.RzToolButton1->icon().pixmap(QSize(16, 16), 2.0);
+    EXPECT_EQ(sharp.size(), QSize(32, 32));
 }

@@ -2,6 +2,7 @@
 // requests of every showing, the tables, grids and charts they fill, and what
 // a failure leaves behind.
 
+#include "ControlNames.h"
 #include "CursorSample.h"
 #include "GbkText.h"
 #include "RecordingMessages.h"
@@ -668,6 +669,16 @@ TEST_F(StaticUserTest, LayoutOfTheToolWindowItsTabsAndGrids) {
     w->close();
     w->show();
     EXPECT_EQ(w->RzPageControl1->currentIndex(), 2);
+}
+
+TEST_F(StaticUserTest, EveryControlHasAnAccessibleName) {
+    auto w = std::make_unique<TFrmStaticUser>(state);
+    w->show();
+    // Grids and charts are named by their tab.
+    EXPECT_EQ(w->DBGrid1->accessibleName(), QStringLiteral("个人统计"));
+    EXPECT_EQ(w->DBGrid4->accessibleName(), QStringLiteral("本题评卷质量"));
+    EXPECT_EQ(w->DBChart1->accessibleName(), QStringLiteral("全局统计图表"));
+    EXPECT_EQ(UnnamedControls(*w), QStringList());
 }
 
 TEST_F(StaticUserTest, TheWaitCursorShowsWhileTheRequestsRun) {
