@@ -194,6 +194,10 @@ void TFrmMainWindow::BuildScoreEdits() {
     }
     m_scoreEntry->setEdits(ScoreEdits);
     applyTabOrder();
+    // New edits take the keyboard at the first one: the marker's first digits
+    // score the first sub-question, not the call-back number or the view.
+    if (!ScoreEdits.isEmpty())
+        ScoreEdits.first()->setFocus(Qt::OtherFocusReason);
     NameControls(this);
     // Changes recorded with the old edits cannot be turned back into these.
     forgetMarkChanges();

@@ -50,6 +50,27 @@ protected:
     int submissions() const { return int(server.requestsFor(QStringLiteral("SaveSymbol")).size()); }
 };
 
+// The window as the marker meets it, after its first show or after the
+// settings dialog built new edits: the first digits typed score the first
+// sub-question of the paper fetched next.
+TEST_F(ScoreEntryTest, TheFirstDigitsAfterOpeningOrNewSettingsScoreTheFirstSubQuestion) {
+    open();
+    activate();
+    for (const char* when : {"first show", "settings"}) {
+        SCOPED_TRACE(when);
+        if (std::string(when) == "settings") {
+            closePaperByEmptyCallBack();
+            window->ActViewPaperConfigExecute();
+            activate();
+        }
+        openPaper();
+        ASSERT_EQ(focused(), edit(0));
+        QTest::keyClicks(focused(), "3");
+        EXPECT_EQ(edit(0)->text(), QStringLiteral("3"));
+        EXPECT_EQ(probe().ComboBoxCallBackNumber->currentIndex(), 0);
+    }
+}
+
 struct RangeCase {
     const char* name;
     int edit;
