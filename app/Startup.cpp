@@ -1,7 +1,7 @@
 #include "Startup.h"
 
 #include "BoxMessages.h"
-#include "ImageView.h"
+#include "FontSubstitutions.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -29,6 +29,6 @@ void PrepareApplication() {
     QGuiApplication::setDesktopFileName(QStringLiteral("marking-client"));
     // fontconfig does not map 宋体/SimSun to an installed CJK face here, so
     // the program maps them itself.
-    imaging::InstallFontSubstitutions();
+    InstallFontSubstitutions();
     InstallBoxMessages();
 }

@@ -1,5 +1,6 @@
 // Figures for the image view: composing an answer picture from page regions
 // and rendering marks. Prints timings, never fails.
+#include "FontSubstitutions.h"
 #include "ImageView.h"
 #include "PictureDecoder.h"
 #include "Renderer.h"

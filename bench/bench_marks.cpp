@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-using namespace marking;
+using namespace paper;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "BenchSupport.h"
 
 #include "AppPaths.h"
+#include "FontSubstitutions.h"
 #include "GbkText.h"
 #include "HttpGet.h"
 #include "ImageView.h"
@@ -181,8 +182,7 @@ void ReviewCase(MarkingSession& session, int rounds) {
     const auto showRow = [&] {
         state.StudentId = students[row++ % students.size()];
         QList<PageSlot> table(state.PageCount + 1, PageSlot{-1, false});
-        marking::ComposeAnswerImage(state, cuts, table, pageViews, review,
-                                    marking::MissingView::Skip);
+        paper::ComposeAnswerImage(state, cuts, table, pageViews, review, paper::MissingView::Skip);
         review.viewport()->update();
         QApplication::processEvents();
     };
@@ -207,22 +207,22 @@ void TagCase(int rounds) {
         q.PosX = 900;
         q.PosY = 80 + 120 * i;
         subs.append(q);
-        layer.add(marking::MakeSubQuestionScoreText(q.PosX, q.PosY, QStringLiteral("7.5")));
+        layer.add(paper::MakeSubQuestionScoreText(q.PosX, q.PosY, QStringLiteral("7.5")));
     }
     // Marks are added while the tag stays within the 499-byte limit; then
     // the last cross becomes a comment just long enough to reach it.
-    QString tag = marking::BuildTag(layer, subs);
+    QString tag = paper::BuildTag(layer, subs);
     imaging::ObjectHandle lastText = imaging::kNoObject;
     QPoint lastTextAt;
     for (int i = 0;; ++i) {
         const QPoint at(100 + i * 7, 200 + i * 11);
         const bool text = i % 3 == 2;
         const imaging::ObjectHandle added =
-            layer.add(text ? marking::MakeSymbolText(at.x(), at.y(), QStringLiteral("X"))
-                           : marking::MakeShapeMark(i % 3 ? imaging::ObjectKind::Box
-                                                          : imaging::ObjectKind::Line,
-                                                    at.x(), at.y(), 150, 40));
-        const QString longer = marking::BuildTag(layer, subs);
+            layer.add(text ? paper::MakeSymbolText(at.x(), at.y(), QStringLiteral("X"))
+                           : paper::MakeShapeMark(i % 3 ? imaging::ObjectKind::Box
+                                                        : imaging::ObjectKind::Line,
+                                                  at.x(), at.y(), 150, 40));
+        const QString longer = paper::BuildTag(layer, subs);
         if (gbk::byteCount(longer) > 499) {
             layer.remove(added);
             break;
@@ -236,19 +236,18 @@ void TagCase(int rounds) {
     if (const int missing = 499 - gbk::byteCount(tag);
         missing > 0 && lastText != imaging::kNoObject) {
         layer.remove(lastText);
-        layer.add(
-            marking::MakeSymbolText(lastTextAt.x(), lastTextAt.y(),
-                                    QStringLiteral("X") + QString(missing, QLatin1Char('X'))));
-        tag = marking::BuildTag(layer, subs);
+        layer.add(paper::MakeSymbolText(lastTextAt.x(), lastTextAt.y(),
+                                        QStringLiteral("X") + QString(missing, QLatin1Char('X'))));
+        tag = paper::BuildTag(layer, subs);
     }
     const int bytes = gbk::byteCount(tag);
     imaging::VectorLayer target;
     bench::Series build, draw;
     for (int r = 0; r < rounds; ++r) {
         QString built;
-        build.ms.append(bench::TimeMs([&] { built = marking::BuildTag(layer, subs); }));
+        build.ms.append(bench::TimeMs([&] { built = paper::BuildTag(layer, subs); }));
         draw.ms.append(bench::TimeMs(
-            [&] { marking::DrawTag(target, subs, built, [](int, const QString&) {}); }));
+            [&] { paper::DrawTag(target, subs, built, [](int, const QString&) {}); }));
     }
     std::printf("(e) tag of %d bytes, %lld objects: BuildTag min %.4f median %.4f ms, "
                 "DrawTag min %.4f median %.4f ms\n",
@@ -320,7 +319,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", text.toUtf8().constData());
     });
     QApplication app(argc, argv);
-    imaging::InstallFontSubstitutions();
+    InstallFontSubstitutions();
     CountingMessages messages;
     SetMessages(&messages);
 

@@ -1,6 +1,6 @@
 #include "ScoreGrid.h"
 
-#include "VectorObject.h"
+#include "GdiColor.h"
 
 #include <QMouseEvent>
 #include <QPainter>

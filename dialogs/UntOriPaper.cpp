@@ -5,8 +5,8 @@
 #include "DrawnIcon.h"
 #include "ImageView.h"
 #include "Messages.h"
-#include "PaperComposer.h"
 #include "PaperLimits.h"
+#include "PictureFetch.h"
 #include "UntPublic.h"
 #include "WaitCursor.h"
 
@@ -182,16 +182,16 @@ QStringList TFrmOriPaper::composeSheets() {
     QStringList addresses;
     for (int n = 1; n <= count; ++n)
         addresses.append(m_state.SheetImageAddress(n));
-    QList<marking::FetchedPicture> sheets;
+    QList<paper::FetchedPicture> sheets;
     {
         const WaitCursor waiting;
-        sheets = marking::FetchPictures(m_state.http(), addresses);
+        sheets = paper::FetchPictures(m_state.http(), addresses);
     }
 
     // A sheet that failed keeps its place as white paper of a loaded
     // sheet's size, so the others stay where they belong.
     QSize blankSize = kFallbackSheetSize;
-    for (const marking::FetchedPicture& sheet : std::as_const(sheets)) {
+    for (const paper::FetchedPicture& sheet : std::as_const(sheets)) {
         if (sheet.ok) {
             blankSize = sheet.image.size();
             break;
@@ -201,7 +201,7 @@ QStringList TFrmOriPaper::composeSheets() {
     for (int i = 0; i < sheets.size(); ++i) {
         QImage sheet = sheets[i].image;
         if (!sheets[i].ok || sheet.isNull()) {
-            failed.append(marking::PictureName(addresses[i]));
+            failed.append(paper::PictureName(addresses[i]));
             sheet = QImage(blankSize, QImage::Format_RGB32);
             sheet.fill(Qt::white);
         }

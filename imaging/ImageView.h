@@ -25,6 +25,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -35,6 +36,13 @@ namespace imaging {
 // Downloads the bytes of a picture from an "http://" address; nullopt on any
 // failure. The client layer provides it (the view does no networking itself).
 using PictureLoader = std::function<std::optional<QByteArray>(const QString& address)>;
+
+// The rectangle a selection from (x1, y1) to (x2, y2) covers on a picture of
+// `size`: the columns x1 .. x2 - 1 and rows y1 .. y2 - 1, corners swapped
+// into order and kept inside the picture (x1 within 0 .. width - 1, y1
+// within 0 .. height - 1, x2 within 0 .. width, y2 within 0 .. height). An
+// empty QRect when nothing is left.
+QRect ClampedSelection(QSize size, int x1, int y1, int x2, int y2);
 
 class ImageView : public QAbstractScrollArea {
     Q_OBJECT

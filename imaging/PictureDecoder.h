@@ -58,11 +58,4 @@ bool DecodeJpegRegions(const QByteArray& bytes, QList<RegionPlacement>& regions)
 // extension when the contents do not say.
 DecodedPicture ReadPictureFile(const QString& path);
 
-// The rectangle a selection from (x1, y1) to (x2, y2) covers on a picture of
-// `size`: the columns x1 .. x2 - 1 and rows y1 .. y2 - 1, corners swapped
-// into order and kept inside the picture (x1 within 0 .. width - 1, y1
-// within 0 .. height - 1, x2 within 0 .. width, y2 within 0 .. height). An
-// empty QRect when nothing is left.
-QRect ClampedSelection(QSize size, int x1, int y1, int x2, int y2);
-
 } // namespace imaging

@@ -1,5 +1,7 @@
 #include "Renderer.h"
 
+#include "GdiColor.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -171,18 +173,6 @@ void RenderLayer(QPainter& painter, const VectorLayer& layer, double scale, QPoi
     for (int i = 0; i < layer.count(); ++i)
         if (const VectorObject* o = layer.object(layer.handleAt(i)))
             RenderObject(painter, *o, scale, offset, blend);
-}
-
-void InstallFontSubstitutions() {
-    // The marks name Windows faces; on Linux Qt would otherwise fall back to
-    // a face without Chinese glyphs for some of them.
-    const QStringList serif = {QStringLiteral("Noto Serif CJK SC"),
-                               QStringLiteral("Noto Sans CJK SC")};
-    const QStringList sans = {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
-                              QStringLiteral("Noto Sans CJK SC")};
-    QFont::insertSubstitutions(QStringLiteral("宋体"), serif);
-    QFont::insertSubstitutions(QStringLiteral("SimSun"), serif);
-    QFont::insertSubstitutions(QStringLiteral("Arial"), sans);
 }
 
 } // namespace imaging

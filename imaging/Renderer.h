@@ -23,9 +23,4 @@ void RenderLayer(QPainter& painter, const VectorLayer& layer, double scale, QPoi
 void RenderObject(QPainter& painter, const VectorObject& object, double scale, QPointF offset,
                   bool blend = true);
 
-// Maps the Windows font faces that marks use to fonts present on Linux, so
-// that Chinese text renders. Call once at start-up (after the application
-// object exists).
-void InstallFontSubstitutions();
-
 } // namespace imaging

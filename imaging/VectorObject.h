@@ -7,7 +7,6 @@
 // point and its end point is (left + width - 1, top + height - 1), so its
 // width and height may be zero or negative.
 
-#include <QColor>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -20,13 +19,7 @@ enum class PenStyle { Solid, Clear };
 enum class BrushStyle { Solid, Clear };
 enum class TextAlign { Left, Center, Right };
 
-// Colours at the API are GDI values 0x00BBGGRR: 255 is red, 0xFF0000 blue.
-inline QColor FromGdiColor(quint32 gdi) {
-    return QColor(int(gdi & 0xFF), int((gdi >> 8) & 0xFF), int((gdi >> 16) & 0xFF));
-}
-inline quint32 ToGdiColor(const QColor& c) {
-    return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
-}
+// Colours are GDI values 0x00BBGGRR (GdiColor.h): 255 is red, 0xFF0000 blue.
 
 constexpr quint32 kGdiRed = 0x0000FF;
 constexpr quint32 kGdiBlue = 0xFF0000;

@@ -3,6 +3,7 @@
 // its rows, when the marker chooses one, redraw the marks of earlier
 // marking turns.
 
+#include "TurnHistory.h"
 #include "UntMainWindow.h"
 
 #include "AppError.h"
@@ -69,9 +70,9 @@ void TFrmMainWindow::ActCallBackExecute() {
             ActViewOri->setEnabled(true);
             PaperLoaded = true;
 
-            const marking::ComposeOutcome outcome = composePaper();
+            const paper::ComposeOutcome outcome = composePaper();
             timingText = outcome.timingText;
-            messages = marking::ComposeMessages(outcome);
+            messages = paper::ComposeMessages(outcome);
             // A bad tag must not hide the failed-picture message: its error
             // is reported after painting has resumed.
             try {
@@ -100,7 +101,7 @@ void TFrmMainWindow::StringGridHistSelectCell(int ACol, int ARow, bool& CanSelec
 }
 
 void TFrmMainWindow::FillHistList() {
-    const QList<marking::HistoryEntry> entries = marking::SplitHistory(m_state.AllTurnInfo);
+    const QList<paper::HistoryEntry> entries = paper::SplitHistory(m_state.AllTurnInfo);
     const int n = int(entries.size());
     // Only the marker's choice of a row redraws a turn, never this fill.
     const QSignalBlocker quiet(StringGridHist);
@@ -110,7 +111,7 @@ void TFrmMainWindow::FillHistList() {
     StringGridHist->setRowCount(qMax(1, n));
     HistRecords = QList<THist>(n);
     for (int i = 0; i < n; ++i) {
-        const marking::HistoryEntry& e = entries[i];
+        const paper::HistoryEntry& e = entries[i];
         if (!e.valid)
             continue;
         HistRecords[i] = THist{e.text1, e.text2, e.tag};

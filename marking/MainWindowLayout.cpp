@@ -4,9 +4,9 @@
 
 #include "UntMainWindow.h"
 
+#include "GdiColor.h"
 #include "HistoryGrid.h"
 #include "ImageView.h"
-#include "VectorObject.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -3,6 +3,7 @@
 // Config.InI. The history list is filled with the history grid
 // (MainWindowCallBack.cpp).
 
+#include "PaperView.h"
 #include "UntMainWindow.h"
 
 #include "AppError.h"
@@ -71,17 +72,17 @@ void TFrmMainWindow::ActLoadPaperExecute() {
 
     const QString id = m_state.StudentId;
     if (id == QStringLiteral("none") || TrimCtl(id).isEmpty()) {
-        marking::ClearView(*MyImageEnView);
+        paper::ClearView(*MyImageEnView);
         Messages().showMessage(QStringLiteral("没有试卷可再提供了!!"));
         return;
     }
     if (id == QStringLiteral("error")) {
-        marking::ClearView(*MyImageEnView);
+        paper::ClearView(*MyImageEnView);
         Messages().showMessage(QStringLiteral("提卷错误，请稍后再试!!"));
         return;
     }
 
-    marking::ComposeOutcome outcome;
+    paper::ComposeOutcome outcome;
     std::exception_ptr error;
     {
         const marking::ViewsHeld held({ViewImageEnVect, MyImageEnView});
@@ -91,7 +92,7 @@ void TFrmMainWindow::ActLoadPaperExecute() {
         PaperLoaded = true;
 
         outcome = composePaper();
-        marking::AddPlaceholders(*ViewImageEnVect, m_state.SubQuestions);
+        paper::AddPlaceholders(*ViewImageEnVect, m_state.SubQuestions);
         for (int i = 0; i < m_state.SubQuestions.size() && i < ScoreEdits.size(); ++i)
             ScoreEdits[i]->clear();
 
@@ -112,19 +113,19 @@ void TFrmMainWindow::ActLoadPaperExecute() {
     }
     if (!error)
         LabelStatus->setText(outcome.timingText);
-    for (const QString& message : marking::ComposeMessages(outcome))
+    for (const QString& message : paper::ComposeMessages(outcome))
         Messages().showMessage(message);
     if (error)
         std::rethrow_exception(error);
 }
 
-marking::ComposeOutcome TFrmMainWindow::composePaper() {
+paper::ComposeOutcome TFrmMainWindow::composePaper() {
     forgetMarkChanges();
-    const marking::ComposeOutcome outcome =
-        marking::ComposeAnswerImage(m_state, PageViews, *ViewImageEnVect);
-    marking::ClearView(*MyImageEnView);
-    marking::MakeThumbnail(*ViewImageEnVect, *MyImageEnView);
-    marking::ApplyZoomSetting(*ViewImageEnVect, m_state.ZoomSetting);
+    const paper::ComposeOutcome outcome =
+        paper::ComposeAnswerImage(m_state, PageViews, *ViewImageEnVect);
+    paper::ClearView(*MyImageEnView);
+    paper::MakeThumbnail(*ViewImageEnVect, *MyImageEnView);
+    paper::ApplyZoomSetting(*ViewImageEnVect, m_state.ZoomSetting);
     ViewImageEnVect->layerChanged();
     ViewImageEnVect->setEnabled(true);
     FillHistList();
@@ -135,19 +136,19 @@ void TFrmMainWindow::DrawTag(const QString& tag) {
     if (!PaperLoaded || ViewImageEnVect->imageHeight() <= 0)
         return;
     imaging::ImageView* view = ViewImageEnVect;
-    marking::TagReaderHooks hooks;
+    paper::TagReaderHooks hooks;
     hooks.suspendPainting = [view] { view->suspendPainting(); };
     hooks.resumePainting = [view] {
         view->layerChanged();
         view->resumePainting();
     };
     // The reader has recounted the rebuilt layer: show what it counted.
-    hooks.refreshStatus = [this](double total, const marking::MarkCounts& counts) {
+    hooks.refreshStatus = [this](double total, const paper::MarkCounts& counts) {
         showStatus(total, counts);
     };
     // Score texts are drawn half transparent.
     view->setTransparencyRendering(true);
-    marking::DrawTagOnView(
+    paper::DrawTagOnView(
         view->layer(), m_state.SubQuestions, tag,
         [this](int index, const QString& text) {
             if (index >= 0 && index < ScoreEdits.size())
@@ -157,12 +158,12 @@ void TFrmMainWindow::DrawTag(const QString& tag) {
 }
 
 void TFrmMainWindow::RefreshStatus() {
-    marking::MarkCounts counts;
-    const double total = marking::RecountMarks(ViewImageEnVect->layer(), &counts);
+    paper::MarkCounts counts;
+    const double total = paper::RecountMarks(ViewImageEnVect->layer(), &counts);
     showStatus(total, counts);
 }
 
-void TFrmMainWindow::showStatus(double total, const marking::MarkCounts& counts) {
+void TFrmMainWindow::showStatus(double total, const paper::MarkCounts& counts) {
     ScorePanel->setText(FormatNumber(total));
     LineCount = counts.LineCount;
     BoxCount = counts.BoxCount;
@@ -177,7 +178,7 @@ void TFrmMainWindow::showStatus(double total, const marking::MarkCounts& counts)
 void TFrmMainWindow::ViewImageEnVectViewChange(int change) {
     if (change != imaging::ImageView::kZoomChanged)
         return;
-    m_state.ZoomSetting = marking::ZoomSettingText(ViewImageEnVect->zoom());
+    m_state.ZoomSetting = paper::ZoomSettingText(ViewImageEnVect->zoom());
     IniFile(ConfigIniPath())
         .writeString(QStringLiteral("ViewPaper"), QStringLiteral("Vidio"), m_state.ZoomSetting);
 }

@@ -48,11 +48,11 @@ void TFrmMainWindow::placeSymbol(const QString& text) {
 }
 
 void TFrmMainWindow::ActSymbolXExecute() {
-    placeSymbol(marking::kCrossText);
+    placeSymbol(paper::kCrossText);
 }
 
 void TFrmMainWindow::ActSymbolTickExecute() {
-    placeSymbol(marking::kTickText);
+    placeSymbol(paper::kTickText);
 }
 
 void TFrmMainWindow::ActSymbolLineExecute() {
@@ -102,8 +102,8 @@ void TFrmMainWindow::ViewImageEnVectNewObject(int handle) {
     const ImageView::Tool tool = ViewImageEnVect->tool();
     VectorObject* o = ViewImageEnVect->layer().object(handle);
     if (o && tool == ImageView::Tool::PutText) {
-        const int w = marking::ScoreTextWidth(m_state.SymbolText);
-        const int h = marking::kTextHeight;
+        const int w = paper::ScoreTextWidth(m_state.SymbolText);
+        const int h = paper::kTextHeight;
         int top = o->top - kTextRaise;
         int left = o->left - w / 2;
         const int imageWidth = ViewImageEnVect->imageWidth();
@@ -116,7 +116,7 @@ void TFrmMainWindow::ViewImageEnVectNewObject(int handle) {
             left = imageWidth - w;
         if (left < 0)
             left = 1;
-        *o = marking::MakeSymbolText(left, top, m_state.SymbolText);
+        *o = paper::MakeSymbolText(left, top, m_state.SymbolText);
         o->width = w;
         o->height = h;
     } else if (o && tool != ImageView::Tool::Select) {
@@ -136,7 +136,7 @@ void TFrmMainWindow::ViewImageEnVectNewObject(int handle) {
 void TFrmMainWindow::ViewImageEnVectObjectOver(int handle) {
     imaging::VectorLayer& layer = ViewImageEnVect->layer();
     const VectorObject* over = layer.object(handle);
-    if (!over || !marking::IsScorePosition(m_state.SubQuestions, over->left, over->top))
+    if (!over || !paper::IsScorePosition(m_state.SubQuestions, over->left, over->top))
         return;
     bool highlighted = false;
     for (const ObjectHandle h : layer.handles()) {
@@ -151,7 +151,7 @@ void TFrmMainWindow::ViewImageEnVectObjectOver(int handle) {
     ViewImageEnVect->layerChanged();
     if (!highlighted)
         return;
-    const int d = marking::ScoreIndexAt(m_state.SubQuestions, over->left, over->top);
+    const int d = paper::ScoreIndexAt(m_state.SubQuestions, over->left, over->top);
     const TSubQuestion& q = m_state.SubQuestions[d];
     for (QAction* item : ScoreMenuItems) {
         const double value = NumberOrRaise(item->toolTip());
@@ -165,7 +165,7 @@ int TFrmMainWindow::HighlightedScoreText() const {
     for (const ObjectHandle h : layer.handles()) {
         const VectorObject* o = layer.object(h);
         if (o->penColor == imaging::kGdiBlue &&
-            marking::IsScorePosition(m_state.SubQuestions, o->left, o->top))
+            paper::IsScorePosition(m_state.SubQuestions, o->left, o->top))
             found = h;
     }
     return found;
@@ -192,7 +192,7 @@ void TFrmMainWindow::ViewImageEnVectMouseDown(Qt::MouseButton button, QPoint pos
     const VectorObject* o = ViewImageEnVect->layer().object(h);
     // A score text is never deleted, even when a mark lies only a little
     // farther away.
-    if (!o || marking::IsScorePosition(m_state.SubQuestions, o->left, o->top))
+    if (!o || paper::IsScorePosition(m_state.SubQuestions, o->left, o->top))
         return;
     const marking::MarkState before = captureMarks();
     ViewImageEnVect->layer().remove(h);
@@ -211,14 +211,14 @@ void TFrmMainWindow::MenuItemClick(QAction* Sender) {
     for (const ObjectHandle h : layer.handles()) {
         VectorObject* o = layer.object(h);
         if (o->penColor != imaging::kGdiBlue || o->kind != ObjectKind::Text ||
-            !marking::IsScorePosition(subs, o->left, o->top) || marking::IsSymbolMark(o->text))
+            !paper::IsScorePosition(subs, o->left, o->top) || paper::IsSymbolMark(o->text))
             continue;
         o->text = score;
-        const int d = marking::ScoreIndexAt(subs, o->left, o->top);
+        const int d = paper::ScoreIndexAt(subs, o->left, o->top);
         if (d >= 0 && d < subs.size() && d < ScoreEdits.size()) {
             if (ScoreEdits[d])
                 ScoreEdits[d]->setText(o->text);
-            o->width = marking::ScoreTextWidth(o->text, o->fontHeight);
+            o->width = paper::ScoreTextWidth(o->text, o->fontHeight);
         }
     }
     ViewImageEnVect->layerChanged();

@@ -141,14 +141,14 @@ void ScoreEntry::MyEditKeyUp(int index) {
     if (!e || index >= m_subQuestions.size())
         return;
     const TSubQuestion& q = m_subQuestions[index];
-    const imaging::ObjectHandle h = FindScoreText(m_layer, q.PosX, q.PosY);
+    const imaging::ObjectHandle h = paper::FindScoreText(m_layer, q.PosX, q.PosY);
     if (h == imaging::kNoObject)
         return;
     imaging::VectorObject* o = m_layer.object(h);
     const QString text = e->text();
     if (!text.isEmpty()) {
         o->text = text;
-        o->width = ScoreTextWidth(text, o->fontHeight);
+        o->width = paper::ScoreTextWidth(text, o->fontHeight);
     } else {
         o->text = QStringLiteral("?");
     }
@@ -165,7 +165,7 @@ void ScoreEntry::setAllZero() {
         if (e)
             e->setText(zero);
     }
-    SetAllScoresZero(m_layer, m_subQuestions);
+    paper::SetAllScoresZero(m_layer, m_subQuestions);
     if (m_hooks.layerChanged)
         m_hooks.layerChanged();
     refreshTotal();
@@ -178,7 +178,7 @@ void ScoreEntry::setFullMark() {
         if (e)
             e->setText(QStringLiteral("0"));
     }
-    const QStringList full = SetAllScoresFull(m_layer, m_subQuestions);
+    const QStringList full = paper::SetAllScoresFull(m_layer, m_subQuestions);
     for (int i = 0; i < full.size(); ++i) {
         if (QLineEdit* e = edit(i))
             e->setText(full[i]);

@@ -31,7 +31,7 @@ const QString kAutoLoadFailed = QStringLiteral("自动提卷出错");
 QString BuildSubmarks(const imaging::VectorLayer& layer, const QList<TSubQuestion>& subQuestions) {
     QString submarks;
     for (const TSubQuestion& q : subQuestions) {
-        const imaging::ObjectHandle h = FindScoreText(layer, q.PosX, q.PosY);
+        const imaging::ObjectHandle h = paper::FindScoreText(layer, q.PosX, q.PosY);
         if (h == imaging::kNoObject)
             continue;
         const QString& text = layer.object(h)->text;
@@ -62,7 +62,7 @@ bool AllScoredForSubmission(const imaging::VectorLayer& layer,
                             const QList<TSubQuestion>& subQuestions) {
     bool all = true;
     for (const TSubQuestion& q : subQuestions) {
-        const imaging::ObjectHandle h = FindScoreText(layer, q.PosX, q.PosY);
+        const imaging::ObjectHandle h = paper::FindScoreText(layer, q.PosX, q.PosY);
         if (h == imaging::kNoObject)
             continue;
         const QString& text = layer.object(h)->text;
@@ -80,7 +80,8 @@ ExceptionChoice ExceptionFor(int selectedIndex, const QString& selectedText) {
     return choice;
 }
 
-bool CheckAndGather(const SubmissionInput& input, SubmissionValues* values, MarkCounts* counts) {
+bool CheckAndGather(const SubmissionInput& input, SubmissionValues* values,
+                    paper::MarkCounts* counts) {
     const imaging::VectorLayer& layer = *input.layer;
     const QList<TSubQuestion>& subQuestions = *input.subQuestions;
 
@@ -104,7 +105,7 @@ bool CheckAndGather(const SubmissionInput& input, SubmissionValues* values, Mark
         // format), so sums such as 0.1 + 0.2 are not refused against a full
         // score of 0.3 for a rounding residue the marker never sees.
         double shown = 0;
-        ReadNumber(FormatNumber(RecountMarks(layer)), &shown);
+        ReadNumber(FormatNumber(paper::RecountMarks(layer)), &shown);
         if (shown > input.FullScore) {
             Messages().showMessage(kFullScoreHead + FormatNumber(input.FullScore));
             return false;
@@ -114,7 +115,7 @@ bool CheckAndGather(const SubmissionInput& input, SubmissionValues* values, Mark
     }
 
     try {
-        if (gbk::byteCount(BuildTag(layer, subQuestions)) > kMaxTagBytes) {
+        if (gbk::byteCount(paper::BuildTag(layer, subQuestions)) > kMaxTagBytes) {
             Messages().showMessage(kTagTooLong);
             return false;
         }
@@ -124,9 +125,9 @@ bool CheckAndGather(const SubmissionInput& input, SubmissionValues* values, Mark
 
     const ExceptionChoice exception = ExceptionFor(input.exceptionIndex, input.exceptionText);
     values->Description = exception.Description;
-    values->Mark = RecountMarks(layer, counts);
+    values->Mark = paper::RecountMarks(layer, counts);
     values->IsExceptional = exception.IsExceptional;
-    values->Tag = BuildTag(layer, subQuestions);
+    values->Tag = paper::BuildTag(layer, subQuestions);
     values->Submarks = BuildSubmarks(layer, subQuestions);
     return true;
 }

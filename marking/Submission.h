@@ -76,7 +76,7 @@ struct SubmissionInput {
 // (Description, Mark, IsExceptional, Tag, Submarks, in that order). `counts`
 // receives the mark counts of the recount when given.
 bool CheckAndGather(const SubmissionInput& input, SubmissionValues* values,
-                    MarkCounts* counts = nullptr);
+                    paper::MarkCounts* counts = nullptr);
 
 // Messages of the submission that the window shows itself.
 extern const QString kSubmitTimingHead; // before the milliseconds of the clean-up

@@ -147,7 +147,7 @@ void TFrmMainWindow::FormShow() {
 }
 
 void TFrmMainWindow::BuildPageWorkArea() {
-    marking::ResizePageViews(*WorkPageControl, PageSheets, PageViews, m_state.PageCount);
+    paper::ResizePageViews(*WorkPageControl, PageSheets, PageViews, m_state.PageCount);
 }
 
 void TFrmMainWindow::BuildScoreMenu(const QStringList& pieces) {

@@ -49,9 +49,11 @@ namespace marking {
 class MarkIds;
 struct MarkState;
 class ScoreEntry;
+} // namespace marking
+namespace paper {
 struct ComposeOutcome;
 struct MarkCounts;
-} // namespace marking
+} // namespace paper
 
 // One entry of the marking history of the paper on screen.
 struct THist {
@@ -170,7 +172,7 @@ private:
     bool paramsInPlace();
     // Fetches and composes the paper the client state names onto the main
     // view, with the thumbnail, the opening zoom and the history list.
-    marking::ComposeOutcome composePaper();
+    paper::ComposeOutcome composePaper();
     // The history list of the paper: only a marker's choice of a row
     // redraws a turn, never this fill (the grid's signals are blocked).
     void FillHistList();
@@ -195,7 +197,7 @@ private:
     // Recounts the main view once and shows the result.
     void RefreshStatus();
     // ScorePanel := the total; the counters := the mark counts.
-    void showStatus(double total, const marking::MarkCounts& counts);
+    void showStatus(double total, const paper::MarkCounts& counts);
 
     TPublicFuctionObject& m_state;
 

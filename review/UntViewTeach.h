@@ -32,7 +32,7 @@ class QWidget;
 namespace imaging {
 class ImageView;
 }
-namespace marking {
+namespace paper {
 struct ComposeOutcome;
 }
 
@@ -123,7 +123,7 @@ private:
     void connectHandlers();
     // The parts of ListViewSelectItem: composing the paper of StudentId, and
     // the turn selector with the marks of the row's last turn.
-    marking::ComposeOutcome composeRow();
+    paper::ComposeOutcome composeRow();
     void fillTurns(QTreeWidgetItem* item);
 
     TPublicFuctionObject& m_state;

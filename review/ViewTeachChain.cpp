@@ -3,6 +3,7 @@
 // them. Every request here is silent: a failure ends its step and the list
 // being filled keeps its items.
 
+#include "PaperView.h"
 #include "UntViewTeach.h"
 
 #include "GbkText.h"
@@ -100,7 +101,7 @@ void TFrmViewTech::ComboBoxQuestionIdChange() {
     // The row losing the selection composes nothing (ListViewSelectItem).
     ListView->clearSelection();
     TurnTags.clear();
-    marking::ClearView(*ImageEnVect);
+    paper::ClearView(*ImageEnVect);
     LoadStudentList(m_state.QuestionId);
 }
 
@@ -153,6 +154,6 @@ void TFrmViewTech::LoadCutParams(const QString& questionId) {
 }
 
 void TFrmViewTech::BuildPageViews() {
-    marking::ResizePageViews(*WorkPageControl, PageSheets, PageViews,
-                             qBound(0, int(m_state.PageCount), int(kMaxPageCount)));
+    paper::ResizePageViews(*WorkPageControl, PageSheets, PageViews,
+                           qBound(0, int(m_state.PageCount), int(kMaxPageCount)));
 }

@@ -9,7 +9,9 @@
 #include "ImageView.h"
 #include "Messages.h"
 #include "PaperComposer.h"
+#include "PaperView.h"
 #include "TagFormat.h"
+#include "TurnHistory.h"
 #include "ViewTeachShared.h"
 #include "WaitCursor.h"
 
@@ -47,7 +49,7 @@ void TFrmViewTech::LoadStudentList(const QString& questionId) {
 void TFrmViewTech::ListViewSelectItem(QTreeWidgetItem* Item, bool Selected) {
     if (!Item)
         return;
-    marking::ComposeOutcome outcome;
+    paper::ComposeOutcome outcome;
     std::exception_ptr error;
     {
         const WaitCursor waiting;
@@ -69,28 +71,28 @@ void TFrmViewTech::ListViewSelectItem(QTreeWidgetItem* Item, bool Selected) {
             error = std::current_exception();
         }
     }
-    for (const QString& message : marking::ComposeMessages(outcome))
+    for (const QString& message : paper::ComposeMessages(outcome))
         Messages().showMessage(message);
     if (error)
         std::rethrow_exception(error);
 }
 
-marking::ComposeOutcome TFrmViewTech::composeRow() {
+paper::ComposeOutcome TFrmViewTech::composeRow() {
     // Every row fetches its own pictures: the page views keep the previous
     // row's, but no slot says so any more.
     for (PageSlot& slot : ReviewPageSlots)
         slot = PageSlot{-1, false};
-    marking::ClearView(*ImageEnVect);
+    paper::ClearView(*ImageEnVect);
     // A picture that fails is composed white and named in the outcome; a cut
     // whose page has no page view is left out.
-    const marking::ComposeOutcome outcome = marking::ComposeAnswerImage(
-        m_state, ReviewCuts, ReviewPageSlots, PageViews, *ImageEnVect, marking::MissingView::Skip);
+    const paper::ComposeOutcome outcome = paper::ComposeAnswerImage(
+        m_state, ReviewCuts, ReviewPageSlots, PageViews, *ImageEnVect, paper::MissingView::Skip);
     ImageEnVect->viewport()->update();
     return outcome;
 }
 
 void TFrmViewTech::fillTurns(QTreeWidgetItem* item) {
-    const QList<marking::HistoryEntry> turns = marking::SplitHistory(item->text(3));
+    const QList<paper::HistoryEntry> turns = paper::SplitHistory(item->text(3));
     const int n = int(turns.size());
     QStringList numbers;
     numbers.reserve(n);
@@ -104,7 +106,7 @@ void TFrmViewTech::fillTurns(QTreeWidgetItem* item) {
     // A turn that is not three fields shows no marks.
     TurnTags.clear();
     TurnTags.reserve(n);
-    for (const marking::HistoryEntry& turn : turns)
+    for (const paper::HistoryEntry& turn : turns)
         TurnTags.append(turn.valid ? turn.tag : QString());
 
     if (n > 0) {
@@ -140,5 +142,5 @@ void TFrmViewTech::DrawTurnMarks(const QString& Tag) {
     };
     view->suspendPainting();
     const Resume resume{view};
-    marking::DrawReviewMarks(view->layer(), Tag);
+    paper::DrawReviewMarks(view->layer(), Tag);
 }

@@ -3,12 +3,12 @@
 #include "AccessibleNames.h"
 #include "AppError.h"
 #include "GbkText.h"
+#include "GdiColor.h"
 #include "HttpGet.h"
 #include "RequestAddress.h"
 #include "StatCharts.h"
 #include "StatTables.h"
 #include "UntPublic.h"
-#include "VectorObject.h"
 #include "WaitCursor.h"
 #include "XmlReply.h"
 

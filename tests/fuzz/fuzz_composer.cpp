@@ -9,7 +9,7 @@
 
 #include <QImage>
 
-using namespace marking;
+using namespace paper;
 
 namespace {
 

@@ -6,6 +6,7 @@
 // Nothing is written outside the regions' rectangles, and a picture is never
 // larger than the allocation limit.
 #include "FuzzSupport.h"
+#include "ImageView.h"
 #include "PictureDecoder.h"
 
 #include <QBuffer>

@@ -13,10 +13,12 @@
 #include "GbkText.h"
 #include "PaperComposer.h"
 #include "TagFormat.h"
+#include "TurnHistory.h"
 
 #include <cmath>
 
 using namespace marking;
+using namespace paper;
 using imaging::ObjectKind;
 using imaging::VectorLayer;
 

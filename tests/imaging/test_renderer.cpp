@@ -1,5 +1,6 @@
 // The layer renderer: one rendered picture per object kind, checked at a
 // few pixels.
+#include "FontSubstitutions.h"
 #include "Renderer.h"
 
 #include <QFontMetrics>

@@ -202,7 +202,7 @@ protected:
         QStringList texts;
         for (const QLineEdit* edit : scoreEdits())
             texts << edit->text();
-        return marking::BuildTag(view().layer(), state.SubQuestions) + QLatin1Char('/') +
+        return paper::BuildTag(view().layer(), state.SubQuestions) + QLatin1Char('/') +
                texts.join(QLatin1Char(','));
     }
     QString shown() const { return messages.shown.join(QLatin1Char('|')); }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace marking;
+using namespace paper;
 using imaging::VectorLayer;
 
 namespace {

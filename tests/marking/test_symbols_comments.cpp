@@ -6,6 +6,7 @@
 #include "PaperComposer.h"
 #include "RecordingMessages.h"
 #include "TagFormat.h"
+#include "TurnHistory.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -152,11 +153,11 @@ TEST(CommentText, SeparatorsQuotesAndLineBreaksCannotBreakTheTag) {
     // the marks after it survive.
     const QString comment = marking::SanitizeComment(QStringLiteral("错!看\"书';\r\n"));
     imaging::VectorLayer layer;
-    layer.add(marking::MakeSymbolText(200, 500, comment));
-    layer.add(marking::MakeShapeMark(imaging::ObjectKind::Box, 50, 280, 300, 200));
-    const QString tag = marking::BuildTag(layer, {});
+    layer.add(paper::MakeSymbolText(200, 500, comment));
+    layer.add(paper::MakeShapeMark(imaging::ObjectKind::Box, 50, 280, 300, 200));
+    const QString tag = paper::BuildTag(layer, {});
     imaging::VectorLayer read;
-    marking::DrawTag(read, {}, tag, {});
+    paper::DrawTag(read, {}, tag, {});
     ASSERT_EQ(read.count(), 2);
     EXPECT_EQ(read.object(read.handleAt(0))->text, comment);
     EXPECT_EQ(read.object(read.handleAt(1))->kind, imaging::ObjectKind::Box);
@@ -165,16 +166,16 @@ TEST(CommentText, SeparatorsQuotesAndLineBreaksCannotBreakTheTag) {
 TEST(CommentText, SanitisedCommentKeepsItsTurnWholeInTheHistory) {
     const QString comment = marking::SanitizeComment(QStringLiteral("好|差$中&"));
     imaging::VectorLayer layer;
-    layer.add(marking::MakeSymbolText(200, 500, comment));
-    layer.add(marking::MakeShapeMark(imaging::ObjectKind::Box, 50, 280, 300, 200));
-    const QString tag = marking::BuildTag(layer, {});
+    layer.add(paper::MakeSymbolText(200, 500, comment));
+    layer.add(paper::MakeShapeMark(imaging::ObjectKind::Box, 50, 280, 300, 200));
+    const QString tag = paper::BuildTag(layer, {});
 
     // Two turns as the server joins them; the client reads each "$" as "&".
     QString allTurnInfo = QStringLiteral("1$8$") + tag + QStringLiteral("|2$7$") + tag;
     allTurnInfo.replace(QLatin1Char('$'), QLatin1Char('&'));
-    const QList<marking::HistoryEntry> turns = marking::SplitHistory(allTurnInfo);
+    const QList<paper::HistoryEntry> turns = paper::SplitHistory(allTurnInfo);
     ASSERT_EQ(turns.size(), 2);
-    for (const marking::HistoryEntry& turn : turns) {
+    for (const paper::HistoryEntry& turn : turns) {
         EXPECT_TRUE(turn.valid);
         EXPECT_EQ(turn.tag, tag);
     }

@@ -50,7 +50,7 @@ protected:
         const imaging::VectorLayer& layer = view().layer();
         for (imaging::ObjectHandle h : layer.handles()) {
             const VectorObject* o = layer.object(h);
-            if (!marking::IsScorePosition(state.SubQuestions, o->left, o->top))
+            if (!paper::IsScorePosition(state.SubQuestions, o->left, o->top))
                 found << *o;
         }
         return found;
@@ -118,7 +118,7 @@ TEST_F(SymbolsWindowTest, ScoreTextsReadFromATagStayAtTheirSubQuestions) {
     dragFromTo({140, 315}, {400, 700});
     dragFromTo({650, 420}, {650, 620});
 
-    EXPECT_EQ(marking::BuildTag(view().layer(), state.SubQuestions).toStdString(),
+    EXPECT_EQ(paper::BuildTag(view().layer(), state.SubQuestions).toStdString(),
               "0;120;300;4!0;120;500;2!3;600;600;100;50!");
 }
 
@@ -163,9 +163,9 @@ TEST_F(SymbolsWindowTest, CommentWithTagSeparatorsIsMadeSafeOnThePaperOnly) {
     clickAt(300, 700);
 
     EXPECT_EQ(probe().ComboBoxText->itemText(0), QStringLiteral("错!看书;"));
-    const QString tag = marking::BuildTag(view().layer(), state.SubQuestions);
+    const QString tag = paper::BuildTag(view().layer(), state.SubQuestions);
     imaging::VectorLayer read;
-    marking::DrawTag(read, state.SubQuestions, tag, {});
+    paper::DrawTag(read, state.SubQuestions, tag, {});
     EXPECT_EQ(read.count(), 4); // two score texts, the comment and the cross
     EXPECT_NE(read.findAt(280, 684), imaging::kNoObject);
     bool commentFound = false;

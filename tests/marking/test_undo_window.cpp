@@ -38,7 +38,7 @@ protected:
     }
     void undo() { press(Qt::Key_Z, Qt::ControlModifier); }
     void redo() { press(Qt::Key_Y, Qt::ControlModifier); }
-    QString tag() const { return marking::BuildTag(view().layer(), state.SubQuestions); }
+    QString tag() const { return paper::BuildTag(view().layer(), state.SubQuestions); }
     QString lastSentTag() const {
         const QList<QByteArray> sent = server.requestsFor(QStringLiteral("SaveSymbol"));
         return sent.isEmpty() ? QStringLiteral("<none>") : QueryValue(sent.last(), "Tag");
@@ -228,7 +228,7 @@ TEST_F(UndoWindowTest, TickIsPlacedReadBackAndTreatedLikeTheCross) {
     const imaging::ObjectHandle h = view().layer().findAt(360, 334); // two GBK bytes: 80 wide
     ASSERT_NE(h, imaging::kNoObject);
     const VectorObject tick = *view().layer().object(h);
-    EXPECT_EQ(tick, marking::MakeSymbolText(360, 334, QStringLiteral("√")));
+    EXPECT_EQ(tick, paper::MakeSymbolText(360, 334, QStringLiteral("√")));
     EXPECT_FALSE(w.DrawToolArmed);
     EXPECT_EQ(w.ScorePanel->text(), QStringLiteral("0")); // counts nothing
 

@@ -126,10 +126,10 @@ TEST_F(ReviewDemo, StudentWithTwoTurnsShowsTheComposedAnswerAndEachTurnsMarks) {
 
     // The marks of each turn are those of the tag the server stored for it.
     imaging::VectorLayer expected;
-    marking::DrawReviewMarks(expected, turn2.tag);
+    paper::DrawReviewMarks(expected, turn2.tag);
     EXPECT_EQ(Extents(w.ImageEnVect->layer()), Extents(expected));
     Pick(w.ComboBoxTurn, QStringLiteral("1"));
-    marking::DrawReviewMarks(expected, turn1.tag);
+    paper::DrawReviewMarks(expected, turn1.tag);
     EXPECT_EQ(Extents(w.ImageEnVect->layer()), Extents(expected));
     EXPECT_NE(turn1.tag, turn2.tag);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();

@@ -7,7 +7,7 @@
 #include <QLine>
 #include <gtest/gtest.h>
 
-using namespace marking;
+using namespace paper;
 using imaging::ObjectKind;
 using imaging::VectorLayer;
 using imaging::VectorObject;

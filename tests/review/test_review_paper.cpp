@@ -208,7 +208,7 @@ TEST_F(ReviewPaper, FailedPicturesAreWhiteAndNamedInOneMessage) {
     PaintingMessages shown(*window);
     clickRow(1);
     ASSERT_EQ(shown.shown.size(), 1);
-    EXPECT_EQ(shown.shown[0], marking::FailedPicturesMessage({FileOf(kS2, 1), FileOf(kS2, 2)}));
+    EXPECT_EQ(shown.shown[0], paper::FailedPicturesMessage({FileOf(kS2, 1), FileOf(kS2, 2)}));
     EXPECT_TRUE(shown.shown[0].startsWith(QStringLiteral("试卷图片下载失败:")));
     EXPECT_TRUE(shown.painting[0]);
     const QImage composed = image().image();

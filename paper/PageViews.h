@@ -9,7 +9,7 @@
 #include <QTabWidget>
 #include <QWidget>
 
-namespace marking {
+namespace paper {
 
 // Makes `views` (each on its own tab page of `workArea`, kept in `sheets`)
 // `pages` long: views that exist stay, new ones are added (tab caption the
@@ -19,4 +19,4 @@ namespace marking {
 void ResizePageViews(QTabWidget& workArea, QList<QWidget*>& sheets,
                      QList<imaging::ImageView*>& views, int pages);
 
-} // namespace marking
+} // namespace paper

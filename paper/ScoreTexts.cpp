@@ -3,7 +3,7 @@
 #include "CoordinateLimits.h"
 #include "GbkText.h"
 
-namespace marking {
+namespace paper {
 
 using imaging::ObjectHandle;
 using imaging::ObjectKind;
@@ -192,4 +192,4 @@ QStringList SetAllScoresFull(VectorLayer& layer, const QList<TSubQuestion>& subQ
     return texts;
 }
 
-} // namespace marking
+} // namespace paper

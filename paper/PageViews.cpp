@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-namespace marking {
+namespace paper {
 
 void ResizePageViews(QTabWidget& workArea, QList<QWidget*>& sheets,
                      QList<imaging::ImageView*>& views, int pages) {
@@ -31,4 +31,4 @@ void ResizePageViews(QTabWidget& workArea, QList<QWidget*>& sheets,
         workArea.setCurrentIndex(0);
 }
 
-} // namespace marking
+} // namespace paper

@@ -21,7 +21,7 @@
 #include <functional>
 #include <optional>
 
-namespace marking {
+namespace paper {
 
 // The tag of the objects now on the layer.
 QString BuildTag(const imaging::VectorLayer& layer, const QList<TSubQuestion>& subQuestions);
@@ -119,4 +119,4 @@ constexpr int kReviewTextHeight = 36;
 // painting around the call.
 void DrawReviewMarks(imaging::VectorLayer& layer, const QString& tag);
 
-} // namespace marking
+} // namespace paper

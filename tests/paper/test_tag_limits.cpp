@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-using namespace marking;
+using namespace paper;
 using imaging::kMaxCoordinate;
 using imaging::ObjectKind;
 using imaging::VectorLayer;

@@ -8,7 +8,7 @@
 #include <QMap>
 #include <QStringList>
 
-using namespace marking;
+using namespace paper;
 using imaging::ObjectKind;
 using imaging::VectorLayer;
 using imaging::VectorObject;

@@ -4,9 +4,11 @@
 #include "HttpGet.h"
 #include "ImageView.h"
 #include "PaperComposer.h"
+#include "PaperView.h"
 #include "ScoreTexts.h"
 #include "ScriptedServer.h"
 #include "TestPictures.h"
+#include "TurnHistory.h"
 #include "UntPublic.h"
 #include "XmlReply.h"
 
@@ -66,8 +68,8 @@ protected:
         return files;
     }
 
-    marking::ComposeOutcome compose() {
-        return marking::ComposeAnswerImage(state, pageViews, mainView);
+    paper::ComposeOutcome compose() {
+        return paper::ComposeAnswerImage(state, pageViews, mainView);
     }
 
     ScriptedServer server;
@@ -84,7 +86,7 @@ TEST_F(PaperComposeTest, TwoRegionsOfOnePageCostOneFetchAndStackWithWhiteBesideT
     serve(1, page);
     state.Cuts = {{1, 1, 10, 20, 60, 50, 0}, {2, 1, 0, 100, 80, 130, 0}};
 
-    const marking::ComposeOutcome outcome = compose();
+    const paper::ComposeOutcome outcome = compose();
 
     EXPECT_EQ(requestedFiles(), QStringList{QStringLiteral("img\\P1\\\\S001_1.jpg")});
     EXPECT_TRUE(outcome.failedPictures.isEmpty());
@@ -164,7 +166,7 @@ TEST_F(PaperComposeTest, FailedPictureComposesWhiteAndIsReportedNeverThePrevious
     serve(2, page2);
     state.Cuts = {{1, 1, 0, 0, 40, 10, 0}, {2, 2, 0, 0, 60, 10, 0}, {3, 1, 0, 50, 40, 60, 0}};
 
-    const marking::ComposeOutcome outcome = compose();
+    const paper::ComposeOutcome outcome = compose();
 
     // Page 1 is asked for once; both its regions come out white.
     EXPECT_EQ(requestedFiles().size(), 2);
@@ -177,7 +179,7 @@ TEST_F(PaperComposeTest, FailedPictureComposesWhiteAndIsReportedNeverThePrevious
             ASSERT_EQ(composed.pixel(x, y), expected) << x << "," << y;
         }
     }
-    EXPECT_TRUE(marking::FailedPicturesMessage(outcome.failedPictures)
+    EXPECT_TRUE(paper::FailedPicturesMessage(outcome.failedPictures)
                     .contains(QStringLiteral("img\\P1\\\\S001_1.jpg")));
 }
 
@@ -186,7 +188,7 @@ TEST_F(PaperComposeTest, UnreadablePictureOfTheFirstRegionGivesWhiteOfTheCutSize
     mainView.setImage(MarkedPicture(300, 300, 99));
     state.Cuts = {{1, 1, 10, 10, 50, 30, 0}};
 
-    const marking::ComposeOutcome outcome = compose();
+    const paper::ComposeOutcome outcome = compose();
 
     EXPECT_EQ(outcome.failedPictures.size(), 1);
     QImage white(40, 20, QImage::Format_RGB32);
@@ -205,7 +207,7 @@ TEST_F(PaperComposeTest, JpegPagesGiveTheirRegionsPixelForPixel) {
     state.Cuts = {
         {1, 1, 13, 27, 250, 90, 0}, {2, 2, 7, 150, 300, 301, 0}, {3, 1, 101, 300, 331, 421, 0}};
 
-    const marking::ComposeOutcome outcome = compose();
+    const paper::ComposeOutcome outcome = compose();
 
     EXPECT_TRUE(outcome.failedPictures.isEmpty());
     const QImage whole1 = QImage::fromData(page1).convertToFormat(QImage::Format_RGB32);
@@ -229,7 +231,7 @@ TEST_F(PaperComposeTest, AJpegCutShortShowsWhatArrivedWhiteBelowAndIsReported) {
     serve(1, jpeg.left(jpeg.size() * 6 / 10));
     state.Cuts = {{1, 1, 0, 0, 100, 40, 0}, {2, 1, 0, 360, 100, 400, 0}};
 
-    const marking::ComposeOutcome outcome = compose();
+    const paper::ComposeOutcome outcome = compose();
 
     EXPECT_EQ(outcome.failedPictures, QStringList{file(1)});
     const QImage composed = mainView.image();
@@ -258,7 +260,7 @@ TEST_F(PaperComposeTest, SizesFromTheServerAreBoundedBeforeAnythingIsAllocated) 
         {"the whole int range", {{1, 1, small, small, big, big, 0}}, {}},
         {"the width's subtraction would overflow",
          {{1, 1, small, 0, big, 10, 0}},
-         {marking::kLargestPictureSide, 10}},
+         {paper::kLargestPictureSide, 10}},
     };
     for (const auto& c : cases) {
         server.clearRequests();
@@ -267,11 +269,11 @@ TEST_F(PaperComposeTest, SizesFromTheServerAreBoundedBeforeAnythingIsAllocated) 
         state.Cuts = c.cuts;
         QElapsedTimer clock;
         clock.start();
-        const marking::ComposeOutcome outcome = compose(); // no picture is served: 404
+        const paper::ComposeOutcome outcome = compose(); // no picture is served: 404
         EXPECT_LT(clock.elapsed(), 3000) << c.name;
         EXPECT_EQ(outcome.failedPictures.size(), 1) << c.name;
         if (c.composed.isEmpty()) {
-            EXPECT_EQ(outcome.pictureTooLarge, marking::kPictureTooLargeMessage) << c.name;
+            EXPECT_EQ(outcome.pictureTooLarge, paper::kPictureTooLargeMessage) << c.name;
             EXPECT_FALSE(mainView.hasPicture()) << c.name;
         } else {
             EXPECT_TRUE(outcome.pictureTooLarge.isEmpty()) << c.name;
@@ -282,9 +284,9 @@ TEST_F(PaperComposeTest, SizesFromTheServerAreBoundedBeforeAnythingIsAllocated) 
     serve(1, MarkedPicture(2000, 1000, 3));
     state.ResetPageSlots();
     state.Cuts = QList<CutRegion>(300, CutRegion{1, 1, 0, 0, 2000, 1000, 0});
-    const marking::ComposeOutcome outcome = compose();
+    const paper::ComposeOutcome outcome = compose();
     EXPECT_TRUE(outcome.failedPictures.isEmpty());
-    EXPECT_EQ(outcome.pictureTooLarge, marking::kPictureTooLargeMessage);
+    EXPECT_EQ(outcome.pictureTooLarge, paper::kPictureTooLargeMessage);
     EXPECT_FALSE(mainView.hasPicture());
 }
 
@@ -344,7 +346,7 @@ TEST(PaperThumbnail, TopSquareOfTheAnswerImageAtTheViewsWidth) {
         thumb.resize(180, 180);
         main.setImage(answer(c.composed));
         main.select(0, 0, 10, 10);
-        marking::MakeThumbnail(main, thumb);
+        paper::MakeThumbnail(main, thumb);
         const QImage shown = thumb.image();
         EXPECT_EQ(shown.size(), c.thumbnail) << c.composed.width() << "x" << c.composed.height();
         EXPECT_EQ(shown.pixel(2, 2), qRgb(0, 0, 255));
@@ -366,14 +368,14 @@ TEST(PaperPlaceholders, OneQuestionMarkPerSubQuestionWithThePlaceholderLook) {
     subs[1].PosX = 10;
     subs[1].PosY = 20;
 
-    marking::AddPlaceholders(main, subs);
+    paper::AddPlaceholders(main, subs);
 
     // The placeholder's look is drawn and checked with the score texts'.
     ASSERT_EQ(main.layer().count(), 2);
     EXPECT_EQ(*main.layer().object(main.layer().handleAt(0)),
-              marking::MakePlaceholderScoreText(120, 300));
+              paper::MakePlaceholderScoreText(120, 300));
     EXPECT_EQ(*main.layer().object(main.layer().handleAt(1)),
-              marking::MakePlaceholderScoreText(10, 20));
+              paper::MakePlaceholderScoreText(10, 20));
     EXPECT_TRUE(main.transparencyRendering());
 }
 
@@ -390,15 +392,15 @@ TEST(PaperZoom, ZoomSettingGivesTheOpeningZoom) {
                  {QStringLiteral("适应大小"), view.zoomForFit()}};
     for (const Case& c : cases) {
         view.setZoom(37);
-        marking::ApplyZoomSetting(view, c.setting);
+        paper::ApplyZoomSetting(view, c.setting);
         EXPECT_DOUBLE_EQ(view.zoom(), c.zoom) << c.setting.toStdString();
     }
-    EXPECT_EQ(marking::ZoomSettingText(63.9), QStringLiteral("63"));
-    EXPECT_EQ(marking::ZoomSettingText(110.00000000000001), QStringLiteral("110"));
+    EXPECT_EQ(paper::ZoomSettingText(63.9), QStringLiteral("63"));
+    EXPECT_EQ(paper::ZoomSettingText(110.00000000000001), QStringLiteral("110"));
 }
 
 TEST(PaperHistory, EntriesSplitIntoThreePiecesOrStayEmpty) {
-    const QList<marking::HistoryEntry> entries = marking::SplitHistory(
+    const QList<paper::HistoryEntry> entries = paper::SplitHistory(
         QStringLiteral("张三&8&0;120;300;5!||李四&7|王五&6&0;120;300;6!2;10;10;X!|"));
     ASSERT_EQ(entries.size(), 3);
     EXPECT_TRUE(entries[0].valid);
@@ -409,7 +411,7 @@ TEST(PaperHistory, EntriesSplitIntoThreePiecesOrStayEmpty) {
     EXPECT_TRUE(entries[1].tag.isEmpty());
     EXPECT_TRUE(entries[2].valid);
     EXPECT_EQ(entries[2].tag, QStringLiteral("0;120;300;6!2;10;10;X!"));
-    EXPECT_TRUE(marking::SplitHistory(QString()).isEmpty());
+    EXPECT_TRUE(paper::SplitHistory(QString()).isEmpty());
 }
 
 TEST(PaperPictureName, DecodesTheFileValueOfAnImageAddress) {
@@ -420,9 +422,9 @@ TEST(PaperPictureName, DecodesTheFileValueOfAnImageAddress) {
     state.PermissionId = QStringLiteral("P1");
     state.StudentId = QStringLiteral("S 1");
     state.ImageRoot = QStringLiteral("D:\\考试");
-    EXPECT_EQ(marking::PictureName(state.PageImageAddress(2)),
+    EXPECT_EQ(paper::PictureName(state.PageImageAddress(2)),
               QStringLiteral("D:\\考试\\P1\\\\S 1_2.jpg"));
-    EXPECT_EQ(marking::PictureName(QStringLiteral("/tmp/a.jpg")), QStringLiteral("/tmp/a.jpg"));
+    EXPECT_EQ(paper::PictureName(QStringLiteral("/tmp/a.jpg")), QStringLiteral("/tmp/a.jpg"));
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-namespace marking {
+namespace paper {
 
 using imaging::ObjectHandle;
 using imaging::ObjectKind;
@@ -180,4 +180,4 @@ void DrawTagOnView(VectorLayer& layer, const QList<TSubQuestion>& subQuestions, 
     finish();
 }
 
-} // namespace marking
+} // namespace paper

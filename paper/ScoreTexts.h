@@ -11,7 +11,7 @@
 #include <QList>
 #include <QString>
 
-namespace marking {
+namespace paper {
 
 // Numbers of line, box and ellipse objects on the layer.
 struct MarkCounts {
@@ -91,4 +91,4 @@ void SetAllScoresZero(imaging::VectorLayer& layer, const QList<TSubQuestion>& su
 // Returns those texts, one per sub-question, for the score edits.
 QStringList SetAllScoresFull(imaging::VectorLayer& layer, const QList<TSubQuestion>& subQuestions);
 
-} // namespace marking
+} // namespace paper

@@ -1,0 +1,77 @@
+#include "PaperView.h"
+
+#include "GbkText.h"
+#include "ScoreTexts.h"
+
+#include <QImage>
+
+#include <cmath>
+
+namespace paper {
+
+namespace {
+
+const QString kFitZoom = QStringLiteral("适应大小");
+
+} // namespace
+
+void ClearView(imaging::ImageView& view) {
+    view.blank();
+    view.layer().clear();
+    view.layerChanged();
+}
+
+void MakeThumbnail(imaging::ImageView& mainView, imaging::ImageView& thumbnail) {
+    const QImage image = mainView.image();
+    const int w = image.width();
+    const QRect top = imaging::ClampedSelection(image.size(), 0, 0, w, w);
+    mainView.clearSelection();
+    // The thumbnail shows the square at its own width: a copy scaled to that
+    // (in device pixels) instead of a full-resolution one, which would keep
+    // megabytes for a picture a few hundred pixels wide.
+    const int target =
+        int(std::ceil(thumbnail.maximumViewportSize().width() * thumbnail.devicePixelRatioF()));
+    QImage square;
+    if (!top.isEmpty()) {
+        // The square is the picture's first rows: read in place, not copied.
+        const QImage rows(image.constBits(), w, top.height(), image.bytesPerLine(), image.format());
+        if (target > 0 && target < w) {
+            // Smooth scaling reads every source pixel; a quick pass down to
+            // a few times the width first gives the same look in a fraction
+            // of the time.
+            const QImage reduced =
+                w > 4 * target ? rows.scaledToWidth(4 * target, Qt::FastTransformation) : rows;
+            square = reduced.scaledToWidth(target, Qt::SmoothTransformation);
+        } else {
+            square = rows.copy();
+        }
+    }
+    thumbnail.setImage(square);
+    thumbnail.viewport()->update();
+    thumbnail.fitWidth();
+}
+
+void AddPlaceholders(imaging::ImageView& mainView, const QList<TSubQuestion>& subQuestions) {
+    for (const TSubQuestion& q : subQuestions)
+        mainView.layer().add(MakePlaceholderScoreText(q.PosX, q.PosY));
+    if (!subQuestions.isEmpty())
+        mainView.setTransparencyRendering(true);
+    mainView.layerChanged();
+}
+
+void ApplyZoomSetting(imaging::ImageView& view, const QString& zoomSetting) {
+    if (zoomSetting == kFitZoom) {
+        view.fit();
+        return;
+    }
+    int percent = 0;
+    if (!ReadInteger(zoomSetting, &percent))
+        percent = 100;
+    view.setZoom(percent);
+}
+
+QString ZoomSettingText(double zoom) {
+    return QString::number(static_cast<qint64>(std::trunc(zoom)));
+}
+
+} // namespace paper

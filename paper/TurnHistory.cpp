@@ -1,0 +1,23 @@
+#include "TurnHistory.h"
+
+#include "GbkText.h"
+
+namespace paper {
+
+QList<HistoryEntry> SplitHistory(const QString& allTurnInfo) {
+    QList<HistoryEntry> entries;
+    for (const QString& entry : SplitList(allTurnInfo, QStringLiteral("|"))) {
+        const QStringList pieces = SplitList(entry, QStringLiteral("&"));
+        HistoryEntry e;
+        if (pieces.size() == 3) {
+            e.valid = true;
+            e.text1 = pieces[0];
+            e.text2 = pieces[1];
+            e.tag = pieces[2];
+        }
+        entries.append(e);
+    }
+    return entries;
+}
+
+} // namespace paper
