@@ -39,11 +39,12 @@ public:
                                      const Arrival& arrived = {}, const Arrival& onWorker = {});
 };
 
-// QNetworkAccessManager behind a local event loop that excludes user input:
-// windows keep repainting while the user cannot start a second request. The
-// wait cursor is the windows' business: they show it around each command.
-// getAll sends its GETs at the same time over the one manager and runs
-// `onWorker` on the global thread pool.
+// cpp-httplib's client on transfer threads of its own, waited for in a
+// local event loop that excludes user input: windows keep repainting while
+// the user cannot start a second request. The wait cursor is the windows'
+// business: they show it around each command. getAll sends its GETs at the
+// same time, each on a connection of its own, and runs `onWorker` on the
+// transfer thread that received the reply.
 class QtHttpGet : public IHttpGet {
 public:
     // `timeoutMs` limits each request as a whole, from sending to the last

@@ -63,8 +63,8 @@ bool XmlReply::load(QByteArray body) {
     bool parsed = WithinShapeBounds(body) && bool(doc.setContent(body));
     if (!parsed && OnlyADeclaration(body)) {
         doc = QDomDocument();
-        doc.appendChild(doc.createProcessingInstruction(
-            QStringLiteral("xml"), QStringLiteral("version=\"1.0\"")));
+        doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
+                                                        QStringLiteral("version=\"1.0\"")));
         parsed = true;
     }
     m_doc = parsed ? doc : QDomDocument();

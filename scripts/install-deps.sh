@@ -14,6 +14,8 @@ packages=(
   xdotool imagemagick
   # the fuzzing harnesses (scripts/fuzz.sh)
   clang libclang-rt-14-dev
+  # the formatting check of CI (scripts/check-format.sh)
+  clang-format
 )
 
 missing=()

@@ -472,8 +472,9 @@ TEST_F(GetParamKeeping, CountsBeyondAnyRealExamAreRefusedBeforeTheyAreStored) {
         EXPECT_EQ(state.PageSlots.size(), c.slotCount);
         EXPECT_EQ(state.PageCount, c.pageCount);
         EXPECT_EQ(state.Cuts.size(), c.cutCount);
-        if (!c.result)
+        if (!c.result) {
             EXPECT_EQ(state.ImageRoot, QStringLiteral("old"));
+        }
     }
 }
 

@@ -390,9 +390,10 @@ TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
                                qobject_cast<const QAbstractButton*>(control) ||
                                qobject_cast<const QLabel*>(control) ||
                                qobject_cast<const QGroupBox*>(control);
-        if (isControl)
+        if (isControl) {
             EXPECT_FALSE(control->accessibleName().isEmpty())
                 << control->metaObject()->className() << " " << control->objectName().toStdString();
+        }
     }
 }
 

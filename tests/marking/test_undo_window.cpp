@@ -115,7 +115,6 @@ TEST_F(UndoWindowTest, ScoresSetByCommandsComeBackWithTheirEditsAndTotal) {
 }
 
 TEST_F(UndoWindowTest, DeletedAndMovedMarksComeBack) {
-    const MarkingWindowProbe w = probe();
     putCross(400, 350);
     const VectorObject placed = *view().layer().object(view().layer().findAt(380, 334));
 
@@ -195,16 +194,19 @@ TEST_F(UndoWindowTest, EachKindOfMarkGoesWithUndoAndComesBackWithRedo) {
         c.place();
         const QString placed = tag();
         ASSERT_NE(placed, bare);
-        if (c.counter)
+        if (c.counter) {
             EXPECT_EQ(c.counter->text(), QStringLiteral("1"));
+        }
         undo();
         EXPECT_EQ(tag(), bare);
-        if (c.counter)
+        if (c.counter) {
             EXPECT_EQ(c.counter->text(), QStringLiteral("0"));
+        }
         redo();
         EXPECT_EQ(tag(), placed);
-        if (c.counter)
+        if (c.counter) {
             EXPECT_EQ(c.counter->text(), QStringLiteral("1"));
+        }
         undo();
     }
 }

@@ -13,11 +13,10 @@
 namespace {
 
 TEST(ServerOptions, ReadsEveryOption) {
-    const ParsedOptions p =
-        parseOptions({"--port", "0", "--data", "/tmp/d", "--db", "/tmp/x.sqlite", "--delay-ms",
-                      "250", "--students", "7", "--fault", "GetQuestion=status500", "--fault",
-                      "GetImageFile=truncated", "--pregenerate", "--dpi", "200", "--delay-ms",
-                      "SaveSymbol=35000"});
+    const ParsedOptions p = parseOptions(
+        {"--port", "0", "--data", "/tmp/d", "--db", "/tmp/x.sqlite", "--delay-ms", "250",
+         "--students", "7", "--fault", "GetQuestion=status500", "--fault", "GetImageFile=truncated",
+         "--pregenerate", "--dpi", "200", "--delay-ms", "SaveSymbol=35000"});
     ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
     EXPECT_EQ(p.options.port, 0);
     EXPECT_EQ(p.options.dataDir, "/tmp/d");
