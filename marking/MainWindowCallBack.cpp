@@ -6,6 +6,7 @@
 #include "TurnHistory.h"
 #include "UntMainWindow.h"
 
+#include "AfterPainting.h"
 #include "AppError.h"
 #include "HistoryGrid.h"
 #include "ImageView.h"
@@ -22,15 +23,6 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 
-#include <exception>
-
-namespace {
-
-const QString kNoPaper = QStringLiteral("没有试卷可再提供了!!");
-const QString kFetchError = QStringLiteral("提卷错误，请稍后再试!!");
-
-} // namespace
-
 void TFrmMainWindow::ActCallBackExecute() {
     // A paper called back without the parameters would show none of its
     // regions, and its submission would overwrite its stored marks.
@@ -43,51 +35,23 @@ void TFrmMainWindow::ActCallBackExecute() {
             ActLoadPaper->setEnabled(true);
         return;
     }
-
-    // A tool armed on the dropped paper is disarmed with its flag, so the
-    // next click on the called-back paper places nothing.
-    DrawToolArmed = false;
-    ViewImageEnVect->setTool(imaging::ImageView::Tool::Select);
+    dropDrawTool();
     ActLoadPaper->setEnabled(false);
-    QString timingText;
-    std::exception_ptr error;
-    QStringList messages; // shown once the window paints again, so the cleared window is seen
-    {
-        const marking::ViewsHeld held({ViewImageEnVect, MyImageEnView});
-        // The paper on screen, if any, is dropped before the reply is looked
-        // at: a "none" or "error" leaves an empty window.
-        ClearPaperFromScreen();
+    showPaper(PaperOpening::CallBack);
+}
 
-        if (m_state.StudentId == QLatin1String("none")) {
-            ActLoadPaper->setEnabled(true);
-            messages = QStringList{kNoPaper};
-        } else if (m_state.StudentId == QLatin1String("error")) {
-            ActLoadPaper->setEnabled(true);
-            messages = QStringList{kFetchError};
-        } else {
-            m_state.ResetPageSlots();
-            ActSavePaper->setEnabled(true);
-            ActViewOri->setEnabled(true);
-            PaperLoaded = true;
-
-            const paper::ComposeOutcome outcome = composePaper();
-            timingText = outcome.timingText;
-            messages = paper::ComposeMessages(outcome);
-            // A bad tag must not hide the failed-picture message: its error
-            // is reported after painting has resumed.
-            try {
-                DrawTag(m_state.CallBackTag);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            GroupBox2->setVisible(marking::ShowsHistory(m_state));
-        }
+bool TFrmMainWindow::callBackNamesPaper(ReportAfterPainting& after) {
+    // The paper on screen, if any, is dropped before the reply is looked
+    // at: a "none" or "error" leaves an empty window, fetching enabled.
+    ClearPaperFromScreen();
+    const QString& id = m_state.StudentId;
+    if (id != QLatin1String("none") && id != QLatin1String("error")) {
+        m_state.ResetPageSlots();
+        return true;
     }
-    LabelStatus->setText(timingText);
-    for (const QString& message : std::as_const(messages))
-        Messages().showMessage(message);
-    if (error)
-        std::rethrow_exception(error);
+    ActLoadPaper->setEnabled(true);
+    after.add({id == QLatin1String("none") ? marking::kNoPaper : marking::kFetchError});
+    return false;
 }
 
 void TFrmMainWindow::StringGridHistSelectCell(int ACol, int ARow, bool& CanSelect) {

@@ -6,6 +6,7 @@
 #include "PaperView.h"
 #include "UntMainWindow.h"
 
+#include "AfterPainting.h"
 #include "AppError.h"
 #include "AppPaths.h"
 #include "GbkText.h"
@@ -24,8 +25,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-
-#include <exception>
 
 void TFrmMainWindow::connectViewHandlers() {
     imaging::ImageView* view = ViewImageEnVect;
@@ -67,56 +66,77 @@ void TFrmMainWindow::ActLoadPaperExecute() {
     ComboBoxException->setCurrentIndex(0);
     if (!m_state.GetQuestion())
         return;
-    DrawToolArmed = false;
-    ViewImageEnVect->setTool(imaging::ImageView::Tool::Select);
+    dropDrawTool();
 
     const QString id = m_state.StudentId;
     if (id == QStringLiteral("none") || TrimCtl(id).isEmpty()) {
         paper::ClearView(*MyImageEnView);
-        Messages().showMessage(QStringLiteral("没有试卷可再提供了!!"));
+        Messages().showMessage(marking::kNoPaper);
         return;
     }
     if (id == QStringLiteral("error")) {
         paper::ClearView(*MyImageEnView);
-        Messages().showMessage(QStringLiteral("提卷错误，请稍后再试!!"));
+        Messages().showMessage(marking::kFetchError);
         return;
     }
+    showPaper(PaperOpening::Fetch);
+}
 
-    paper::ComposeOutcome outcome;
-    std::exception_ptr error;
+void TFrmMainWindow::showPaper(PaperOpening how) {
+    ReportAfterPainting after;
+    QString timingText;
     {
         const marking::ViewsHeld held({ViewImageEnVect, MyImageEnView});
-        ActLoadPaper->setEnabled(false);
-        ActSavePaper->setEnabled(true);
-        ActViewOri->setEnabled(true);
-        PaperLoaded = true;
-
-        outcome = composePaper();
-        paper::AddPlaceholders(*ViewImageEnVect, m_state.SubQuestions);
-        for (int i = 0; i < m_state.SubQuestions.size() && i < ScoreEdits.size(); ++i)
-            ScoreEdits[i]->clear();
-
-        // A bad tag in the history must not hide the failed-picture message;
-        // the error is reported after painting has resumed.
-        try {
-            if (marking::ShowsHistory(m_state)) {
-                if (!HistRecords.isEmpty())
-                    DrawTag(HistRecords.last().TurnTag);
-                GroupBox2->show();
-            } else {
-                GroupBox2->hide();
-            }
-            ViewImageEnVect->setScroll(0, 0);
-        } catch (...) {
-            error = std::current_exception();
-        }
+        if (how == PaperOpening::Fetch || callBackNamesPaper(after))
+            timingText = putPaperOnScreen(how, after);
     }
-    if (!error)
-        LabelStatus->setText(outcome.timingText);
-    for (const QString& message : paper::ComposeMessages(outcome))
-        Messages().showMessage(message);
-    if (error)
-        std::rethrow_exception(error);
+    // A fetch ends where the marks of the last turn failed to draw; a
+    // call-back always shows its timing (empty when no paper came).
+    if (how == PaperOpening::CallBack || !after.failed())
+        LabelStatus->setText(timingText);
+    after.report();
+}
+
+QString TFrmMainWindow::putPaperOnScreen(PaperOpening how, ReportAfterPainting& after) {
+    setPaperCommands();
+    PaperLoaded = true;
+    const paper::ComposeOutcome outcome = composePaper();
+    // A bad tag must not hide the failed-picture message: the messages and
+    // the error are reported once painting has resumed.
+    after.add(paper::ComposeMessages(outcome));
+    if (how == PaperOpening::CallBack) {
+        // The tag brings the scores and marks submitted for the paper.
+        after.run([&] { DrawTag(m_state.CallBackTag); });
+        GroupBox2->setVisible(marking::ShowsHistory(m_state));
+        return outcome.timingText;
+    }
+    paper::AddPlaceholders(*ViewImageEnVect, m_state.SubQuestions);
+    for (int i = 0; i < m_state.SubQuestions.size() && i < ScoreEdits.size(); ++i)
+        ScoreEdits[i]->clear();
+    after.run([&] {
+        if (marking::ShowsHistory(m_state)) {
+            if (!HistRecords.isEmpty())
+                DrawTag(HistRecords.last().TurnTag);
+            GroupBox2->show();
+        } else {
+            GroupBox2->hide();
+        }
+        ViewImageEnVect->setScroll(0, 0);
+    });
+    return outcome.timingText;
+}
+
+void TFrmMainWindow::setPaperCommands() {
+    ActLoadPaper->setEnabled(false);
+    ActSavePaper->setEnabled(true);
+    ActViewOri->setEnabled(true);
+}
+
+void TFrmMainWindow::dropDrawTool() {
+    // A tool armed on the paper before is disarmed with its flag, so the
+    // next click on the new paper places nothing.
+    DrawToolArmed = false;
+    ViewImageEnVect->setTool(imaging::ImageView::Tool::Select);
 }
 
 paper::ComposeOutcome TFrmMainWindow::composePaper() {

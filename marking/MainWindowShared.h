@@ -32,6 +32,10 @@ private:
     QList<imaging::ImageView*> m_views;
 };
 
+// What a fetch or a call-back tells when the server names no paper.
+inline const QString kNoPaper = QStringLiteral("没有试卷可再提供了!!");
+inline const QString kFetchError = QStringLiteral("提卷错误，请稍后再试!!");
+
 // The history group is shown for the marking modes "02" to "05" from the
 // second marking turn on.
 inline bool ShowsHistory(const TPublicFuctionObject& state) {

@@ -42,9 +42,7 @@ void TFrmMainWindow::ActSavePaperExecute() {
     if (!m_state.SaveSymbol(values.Submarks, values.Tag, values.Mark, values.IsExceptional,
                             values.Description)) {
         // SaveSymbol has said "交卷出错"; the paper stays for another try.
-        ActLoadPaper->setEnabled(false);
-        ActSavePaper->setEnabled(true);
-        ActViewOri->setEnabled(true);
+        setPaperCommands();
         return;
     }
 

@@ -5,6 +5,8 @@
 #include "Messages.h"
 #include "TagFormat.h"
 
+#include <exception>
+
 namespace marking {
 
 namespace {
@@ -80,18 +82,13 @@ ExceptionChoice ExceptionFor(int selectedIndex, const QString& selectedText) {
     return choice;
 }
 
-bool CheckAndGather(const SubmissionInput& input, SubmissionValues* values,
-                    paper::MarkCounts* counts) {
-    const imaging::VectorLayer& layer = *input.layer;
-    const QList<TSubQuestion>& subQuestions = *input.subQuestions;
+namespace {
 
-    if (!AllScoredForSubmission(layer, subQuestions)) {
-        Messages().showMessage(kNotAllScored);
-        return false;
-    }
-
+// Step 2: every score edit within its range. A check that fails itself (an
+// edit that is not a number) is said and passed over.
+bool RangesAllowSubmission(const QList<TSubQuestion>& subQuestions, const QStringList& editTexts) {
     try {
-        const QString list = OutOfRangeList(subQuestions, input.editTexts);
+        const QString list = OutOfRangeList(subQuestions, editTexts);
         if (!list.isEmpty()) {
             Messages().showMessage(kRangeHead + list + kRangeTail);
             return false;
@@ -99,36 +96,72 @@ bool CheckAndGather(const SubmissionInput& input, SubmissionValues* values,
     } catch (const std::exception&) {
         Messages().showMessage(kRangeCheckFailed);
     }
+    return true;
+}
 
+// The total and the tag, each made once: checked here, sent as they are.
+struct Made {
+    double mark = 0;
+    QString tag;
+    std::exception_ptr failed; // making one of them threw; nothing can be sent
+};
+
+// Steps 3 and 4: the total at most the full score, the tag at most the
+// byte limit. A check that fails itself is said and passed over.
+bool TotalAndTagAllowSubmission(const SubmissionInput& input, Made& made,
+                                paper::MarkCounts* counts) {
     try {
+        made.mark = paper::RecountMarks(*input.layer, counts);
         // The total is compared as it is shown and sent (general number
         // format), so sums such as 0.1 + 0.2 are not refused against a full
         // score of 0.3 for a rounding residue the marker never sees.
         double shown = 0;
-        ReadNumber(FormatNumber(paper::RecountMarks(layer)), &shown);
+        ReadNumber(FormatNumber(made.mark), &shown);
         if (shown > input.FullScore) {
             Messages().showMessage(kFullScoreHead + FormatNumber(input.FullScore));
             return false;
         }
     } catch (const std::exception&) {
+        made.failed = std::current_exception();
         Messages().showMessage(kFullScoreCheckFailed);
     }
-
     try {
-        if (gbk::byteCount(paper::BuildTag(layer, subQuestions)) > kMaxTagBytes) {
+        made.tag = paper::BuildTag(*input.layer, *input.subQuestions);
+        if (gbk::byteCount(made.tag) > kMaxTagBytes) {
             Messages().showMessage(kTagTooLong);
             return false;
         }
     } catch (const std::exception&) {
+        if (!made.failed)
+            made.failed = std::current_exception();
         Messages().showMessage(kTagCheckFailed);
     }
+    return true;
+}
+
+} // namespace
+
+bool CheckAndGather(const SubmissionInput& input, SubmissionValues* values,
+                    paper::MarkCounts* counts) {
+    if (!AllScoredForSubmission(*input.layer, *input.subQuestions)) {
+        Messages().showMessage(kNotAllScored);
+        return false;
+    }
+    if (!RangesAllowSubmission(*input.subQuestions, input.editTexts))
+        return false;
+    Made made;
+    if (!TotalAndTagAllowSubmission(input, made, counts))
+        return false;
+    // What could not be made cannot be sent: the error reaches the guard.
+    if (made.failed)
+        std::rethrow_exception(made.failed);
 
     const ExceptionChoice exception = ExceptionFor(input.exceptionIndex, input.exceptionText);
     values->Description = exception.Description;
-    values->Mark = paper::RecountMarks(layer, counts);
+    values->Mark = made.mark;
     values->IsExceptional = exception.IsExceptional;
-    values->Tag = paper::BuildTag(layer, subQuestions);
-    values->Submarks = BuildSubmarks(layer, subQuestions);
+    values->Tag = made.tag;
+    values->Submarks = BuildSubmarks(*input.layer, *input.subQuestions);
     return true;
 }
 

@@ -41,6 +41,7 @@ class QUndoStack;
 class TFrmViewPaperConfig;
 class TPublicFuctionObject;
 class HistoryGrid;
+class ReportAfterPainting;
 
 namespace imaging {
 class ImageView;
@@ -170,6 +171,21 @@ private:
     // --- Paper (MainWindowPaper.cpp, MainWindowCallBack.cpp) -----------
     // True when the marking parameters are in place; otherwise says so.
     bool paramsInPlace();
+    // How a paper comes on screen: fetched (F5, or after a submission) or
+    // called back (F3).
+    enum class PaperOpening { Fetch, CallBack };
+    // Puts the paper the client state names on screen with painting held,
+    // then shows the timing text and what the composition has to tell.
+    void showPaper(PaperOpening how);
+    // The call-back's reply: false (and the message noted) when it names no
+    // paper; the screen is cleared either way.
+    bool callBackNamesPaper(ReportAfterPainting& after);
+    // The paper, its placeholders or earlier marks; returns the timing text.
+    QString putPaperOnScreen(PaperOpening how, ReportAfterPainting& after);
+    // The commands of an open paper: F5 off, F8 and the full sheet on.
+    void setPaperCommands();
+    // No drawing tool armed any more.
+    void dropDrawTool();
     // Fetches and composes the paper the client state names onto the main
     // view, with the thumbnail, the opening zoom and the history list.
     paper::ComposeOutcome composePaper();

@@ -4,6 +4,7 @@
 
 #include "UntViewTeach.h"
 
+#include "AfterPainting.h"
 #include "AppError.h"
 #include "GbkText.h"
 #include "ImageView.h"
@@ -19,8 +20,6 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
-
-#include <exception>
 
 void TFrmViewTech::LoadStudentList(const QString& questionId) {
     RequestAddress address(m_state.ServerUrl, QStringLiteral("QueryStQuestion"));
@@ -49,8 +48,7 @@ void TFrmViewTech::LoadStudentList(const QString& questionId) {
 void TFrmViewTech::ListViewSelectItem(QTreeWidgetItem* Item, bool Selected) {
     if (!Item)
         return;
-    paper::ComposeOutcome outcome;
-    std::exception_ptr error;
+    ReportAfterPainting after;
     {
         const WaitCursor waiting;
         // The window's contents, not the window: on X11 a top-level window
@@ -61,20 +59,15 @@ void TFrmViewTech::ListViewSelectItem(QTreeWidgetItem* Item, bool Selected) {
         m_state.StudentId = Item->text(0);
         // A bad tag must not hide the failed-picture message; both are
         // reported once painting has resumed.
-        try {
+        after.run([&] {
             // A row losing the selection would have its picture replaced
             // before anyone could look at it: it fetches nothing.
             if (Selected)
-                outcome = composeRow();
+                after.add(paper::ComposeMessages(composeRow()));
             fillTurns(Item);
-        } catch (...) {
-            error = std::current_exception();
-        }
+        });
     }
-    for (const QString& message : paper::ComposeMessages(outcome))
-        Messages().showMessage(message);
-    if (error)
-        std::rethrow_exception(error);
+    after.report();
 }
 
 paper::ComposeOutcome TFrmViewTech::composeRow() {
