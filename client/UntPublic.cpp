@@ -1,10 +1,10 @@
 #include "UntPublic.h"
 
-#include "CoordinateLimits.h"
 #include "GbkText.h"
 #include "HttpGet.h"
 #include "Messages.h"
 #include "PaperLimits.h"
+#include "PaperLists.h"
 #include "RequestAddress.h"
 #include "XmlReply.h"
 
@@ -22,17 +22,6 @@ template <class F> bool noThrow(F&& body) noexcept {
     } catch (...) {
         return false;
     }
-}
-
-// An integer that places something on a picture (a region edge, a score
-// position, the information box): read as any integer, then clamped to the
-// bound the image layer keeps, so sizes computed from two of them never
-// overflow and a score text lies exactly where its sub-question says.
-bool ReadCoordinate(const QString& text, int* value) {
-    if (!ReadInteger(text, value))
-        return false;
-    *value = imaging::ClampCoordinate(*value);
-    return true;
 }
 
 // The bare-word reply of the server that means success.
@@ -176,86 +165,67 @@ bool TPublicFuctionObject::GetParam(const QString& permissionId) {
             .add(QStringLiteral("PermissionId"), PermissionId);
         if (!fetchXml(m_http, m_xml, address) || m_xml.topLevelCount() < 2)
             return false;
-
-        const QString commaOnly = QStringLiteral(",");
-        const QString recordSeparators = QStringLiteral("(),");
-
-        // A Basic or Paper list of the wrong length is ignored, not refused:
-        // the fields keep what the previous permission left there.
-        const QStringList basic = SplitList(m_xml.field(QStringLiteral("Basic")), commaOnly);
-        if (basic.size() == 7) {
-            if (!ReadNumber(basic[0], &LowestScore) || !ReadNumber(basic[1], &FullScore) ||
-                !ReadNumber(basic[2], &ScoreStep) || !ReadInteger(basic[3], &BasicItem4) ||
-                !ReadInteger(basic[4], &BasicItem5))
-                return false;
-            MarkingMode = basic[5];
-            if (!ReadInteger(basic[6], &MarkingTurn))
-                return false;
-        }
-
-        const QStringList cut = SplitList(m_xml.field(QStringLiteral("Cut")), recordSeparators);
-        if (cut.size() / 7 > kMaxCutCount)
+        // Each list in reply order; a failure leaves what was read before it.
+        if (!readBasic() || !CutList(m_xml.field(QStringLiteral("Cut"))).readInto(Cuts) ||
+            !readSubQuestions() || !readPaper())
             return false;
-        Cuts.resize(cut.size() / 7);
-        for (int r = 0; r < Cuts.size(); ++r) {
-            CutRegion& region = Cuts[r];
-            int* const targets[] = {&region.CutNo, &region.Page, &region.X1,     &region.Y1,
-                                    &region.X2,    &region.Y2,   &region.ImageNo};
-            for (int k = 0; k < 7; ++k) {
-                const bool edge = k >= 2 && k <= 5;
-                if (!(edge ? ReadCoordinate : ReadInteger)(cut[7 * r + k], targets[k]))
-                    return false;
-            }
-        }
-
-        const QStringList sub =
-            SplitList(m_xml.field(QStringLiteral("SubQuestion")), recordSeparators);
-        if (sub.size() / 6 > kMaxSubQuestionCount)
-            return false;
-        SubQuestions.resize(sub.size() / 6);
-        for (int r = 0; r < SubQuestions.size(); ++r) {
-            TSubQuestion& item = SubQuestions[r];
-            const int base = 6 * r;
-            item.SubQuestionId = sub[base];
-            item.SubQuestionName = sub[base + 1];
-            if (!ReadNumber(sub[base + 2], &item.LowestMark) ||
-                !ReadNumber(sub[base + 3], &item.HighestMark) ||
-                !ReadCoordinate(sub[base + 4], &item.PosX) ||
-                !ReadCoordinate(sub[base + 5], &item.PosY))
-                return false;
-        }
-
-        const QStringList paper = SplitList(m_xml.field(QStringLiteral("Paper")), commaOnly);
-        if (paper.size() == 9) {
-            // The page count sizes the slot table and the page views: one
-            // beyond the bounds is refused before any Paper field is stored.
-            qint32 pageCount = 0;
-            if (ReadInteger(paper[4], &pageCount) && !PageCountWithinLimits(pageCount))
-                return false;
-            ImageRoot = paper[0];
-            if (!ReadInteger(paper[1], &StudentFolderStart) ||
-                !ReadInteger(paper[2], &StudentFolderLength) ||
-                !ReadInteger(paper[3], &SheetImageCount) || !ReadInteger(paper[4], &PageCount))
-                return false;
-            QuestionId = paper[5];
-            CutMode = paper[6];
-            ShowInfoBox = paper[7];
-            PaperItem9 = paper[8];
-        }
-
         // One slot per page view plus one spare; slot 0 keeps its content.
-        if (!PageCountWithinLimits(PageCount))
+        if (!SizePageSlots(PageSlots, PageCount))
             return false;
-        PageSlots.resize(PageCount + 1);
-        for (int i = 1; i <= PageCount; ++i)
-            PageSlots[i] = PageSlot{0, false};
-
         MarkDesc = m_xml.field(QStringLiteral("MarkDesc"));
         return true;
     });
     if (ok)
         ParamsPermissionId = PermissionId;
     return ok;
+}
+
+bool TPublicFuctionObject::readBasic() {
+    // A Basic list of the wrong length is ignored, not refused: the fields
+    // keep what the previous permission left there.
+    const QStringList basic = SplitList(m_xml.field(QStringLiteral("Basic")), QStringLiteral(","));
+    if (basic.size() != 7)
+        return true;
+    if (!ReadNumber(basic[0], &LowestScore) || !ReadNumber(basic[1], &FullScore) ||
+        !ReadNumber(basic[2], &ScoreStep) || !ReadInteger(basic[3], &BasicItem4) ||
+        !ReadInteger(basic[4], &BasicItem5))
+        return false;
+    MarkingMode = basic[5];
+    return ReadInteger(basic[6], &MarkingTurn);
+}
+
+bool TPublicFuctionObject::readSubQuestions() {
+    const QStringList sub =
+        SplitList(m_xml.field(QStringLiteral("SubQuestion")), QStringLiteral("(),"));
+    if (sub.size() / 6 > kMaxSubQuestionCount)
+        return false;
+    SubQuestions.resize(sub.size() / 6);
+    for (int r = 0; r < SubQuestions.size(); ++r) {
+        TSubQuestion& item = SubQuestions[r];
+        const int base = 6 * r;
+        item.SubQuestionId = sub[base];
+        item.SubQuestionName = sub[base + 1];
+        if (!ReadNumber(sub[base + 2], &item.LowestMark) ||
+            !ReadNumber(sub[base + 3], &item.HighestMark) ||
+            !ReadCoordinate(sub[base + 4], &item.PosX) ||
+            !ReadCoordinate(sub[base + 5], &item.PosY))
+            return false;
+    }
+    return true;
+}
+
+bool TPublicFuctionObject::readPaper() {
+    // Nine pieces: the layout the review window reads too, and three of the
+    // marking system's own (the question id, the information box, one kept).
+    const PaperList paper(m_xml.field(QStringLiteral("Paper")), 9);
+    if (!paper.readInto(*this))
+        return false;
+    if (paper.present()) {
+        QuestionId = paper.piece(5);
+        ShowInfoBox = paper.piece(7);
+        PaperItem9 = paper.piece(8);
+    }
+    return true;
 }
 
 void TPublicFuctionObject::SavePersonConfig(const QString& markConfig) {

@@ -138,6 +138,11 @@ public:
     QString ParamsPermissionId;
 
 private:
+    // The steps of GetParam that read one list of its reply each: false
+    // where the reply cannot be taken, the fields read before it stored.
+    bool readBasic();
+    bool readSubQuestions();
+    bool readPaper();
     // StudentId and AllTurnInfo ("$" made "&") of a GetQuestion or CallBack reply.
     void readPaperFields();
     QString permissionFolder() const;

@@ -11,6 +11,7 @@
 #include "PageViews.h"
 #include "PaperComposer.h"
 #include "PaperLimits.h"
+#include "PaperLists.h"
 #include "ViewTeachShared.h"
 #include "WaitCursor.h"
 
@@ -112,45 +113,19 @@ void TFrmViewTech::LoadCutParams(const QString& questionId) {
     if (!review::LoadReply(m_state, address) || xml.topLevelCount() < 2)
         return;
 
-    const QStringList cut = SplitList(xml.field(QStringLiteral("Cut")), QStringLiteral("(),"));
-    const QStringList paper = SplitList(xml.field(QStringLiteral("Paper")), QStringLiteral(","));
-    // Counts no exam has are refused before anything is stored, so one reply
-    // can never make thousands of regions or page views.
-    qint32 pageCount = 0;
-    if (cut.size() / 7 > kMaxCutCount || (paper.size() == 8 && ReadInteger(paper[4], &pageCount) &&
-                                          !PageCountWithinLimits(pageCount)))
-        return;
-
-    // A piece that is not an integer ends the reading there; the regions
-    // read before it stay.
-    ReviewCuts.resize(cut.size() / 7);
-    for (int r = 0; r < ReviewCuts.size(); ++r) {
-        CutRegion& region = ReviewCuts[r];
-        int* const targets[] = {&region.CutNo, &region.Page, &region.X1,     &region.Y1,
-                                &region.X2,    &region.Y2,   &region.ImageNo};
-        for (int k = 0; k < 7; ++k) {
-            if (!ReadInteger(cut[7 * r + k], targets[k]))
-                return;
-        }
-    }
-
     // The review's paper layout has eight pieces (the marking parameters'
     // nine less the question id); any other count leaves the fields alone.
-    if (paper.size() == 8) {
-        m_state.ImageRoot = paper[0];
-        if (!ReadInteger(paper[1], &m_state.StudentFolderStart) ||
-            !ReadInteger(paper[2], &m_state.StudentFolderLength) ||
-            !ReadInteger(paper[3], &m_state.SheetImageCount) ||
-            !ReadInteger(paper[4], &m_state.PageCount))
-            return;
-        m_state.CutMode = paper[6];
-    }
-
-    if (!PageCountWithinLimits(m_state.PageCount))
+    const CutList cut(xml.field(QStringLiteral("Cut")));
+    const PaperList paper(xml.field(QStringLiteral("Paper")), 8);
+    // Counts no exam has are refused before anything is stored, so one reply
+    // can never make thousands of regions or page views.
+    if (!cut.withinLimits() || !paper.withinLimits())
         return;
-    ReviewPageSlots.resize(m_state.PageCount + 1);
-    for (int i = 1; i <= m_state.PageCount; ++i)
-        ReviewPageSlots[i] = PageSlot{0, false};
+    // A piece that is not an integer ends the reading there; what was read
+    // before it stays.
+    if (!cut.readInto(ReviewCuts) || !paper.readInto(m_state))
+        return;
+    SizePageSlots(ReviewPageSlots, m_state.PageCount);
 }
 
 void TFrmViewTech::BuildPageViews() {

@@ -27,6 +27,11 @@ inline QByteArray RecordsXml(const QString& field, const QStringList& values) {
     return GbkXml(body + QStringLiteral("</Root>"));
 }
 
+// A region's seven numbers in reply order, to compare and print.
+inline QList<int> CutFields(const CutRegion& r) {
+    return {r.CutNo, r.Page, r.X1, r.Y1, r.X2, r.Y2, r.ImageNo};
+}
+
 struct StudentRow {
     QString id;
     QString name;

@@ -2,6 +2,7 @@
 // the requests byte for byte, the ids sent, the lists after each kind of
 // failure, the cut parameters and the hidden page views.
 #include "ControlNames.h"
+#include "CoordinateLimits.h"
 #include "CursorSample.h"
 #include "ReviewWindowFixture.h"
 
@@ -13,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -31,11 +33,6 @@ QStringList Items(const QComboBox* list) {
     for (int i = 0; i < list->count(); ++i)
         items << list->itemText(i);
     return items;
-}
-
-bool SameCut(const CutRegion& a, const CutRegion& b) {
-    return a.CutNo == b.CutNo && a.Page == b.Page && a.X1 == b.X1 && a.Y1 == b.Y1 && a.X2 == b.X2 &&
-           a.Y2 == b.Y2 && a.ImageNo == b.ImageNo;
 }
 
 } // namespace
@@ -198,7 +195,7 @@ TEST_P(ReviewFailure, ListsKeepWhatTheyHeldAndNothingIsShown) {
         EXPECT_TRUE(window->ReviewCuts.isEmpty());
     } else {
         ASSERT_EQ(window->ReviewCuts.size(), cutsBefore.size());
-        EXPECT_TRUE(SameCut(window->ReviewCuts[0], cutsBefore[0]));
+        EXPECT_EQ(CutFields(window->ReviewCuts[0]), CutFields(cutsBefore[0]));
     }
     EXPECT_EQ(server.requestsFor(QStringLiteral("QueryStQuestion")).size(), 1);
 
@@ -287,7 +284,7 @@ TEST_P(ReviewCutParam, StoresWhatTheReplyHoldsWithinBounds) {
 
     ASSERT_EQ(window->ReviewCuts.size(), c.cuts.size());
     for (int i = 0; i < c.cuts.size(); ++i)
-        EXPECT_TRUE(SameCut(window->ReviewCuts[i], c.cuts[i])) << i;
+        EXPECT_EQ(CutFields(window->ReviewCuts[i]), CutFields(c.cuts[i])) << i;
     if (c.paperStored) {
         EXPECT_EQ(state.ImageRoot, QStringLiteral("D:\\img"));
         EXPECT_EQ(state.StudentFolderStart, 3);
@@ -354,7 +351,18 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("D:\\img,3,2,4,2,0101,定制,是"),
                      QList<CutRegion>(256, CutRegion{1, 1, 1, 1, 1, 1, 1}), true, 3},
         CutParamCase{"PageCountBeyondLimits", QStringLiteral("1,1,0,0,10,10,21"),
-                     QStringLiteral("D:\\img,3,2,4,65,0101,定制,是"), kOldCuts, false, 0}),
+                     QStringLiteral("D:\\img,3,2,4,65,0101,定制,是"), kOldCuts, false, 0},
+        // Region edges beyond any picture are clamped to the image layer's
+        // bound, as the marking parameters clamp them; page and image
+        // numbers are names and stay as sent.
+        CutParamCase{"EdgesBeyondAnyPictureAreClamped",
+                     QStringLiteral("1,2147483647,-2147483648,2147483647,2147483647,-2147483648,"
+                                    "-2147483648"),
+                     QStringLiteral("D:\\img,3,2,4,2,0101,定制,是"),
+                     {{1, 2147483647, -imaging::kMaxCoordinate, imaging::kMaxCoordinate,
+                       imaging::kMaxCoordinate, -imaging::kMaxCoordinate, INT_MIN}},
+                     true,
+                     3}),
     [](const ::testing::TestParamInfo<CutParamCase>& info) {
         return std::string(info.param.name);
     });

@@ -130,6 +130,40 @@ TEST_F(ReviewPaper, ReadyCutModeFetchesEveryCutAndUsesItsPictureWhole) {
     EXPECT_EQ(composed.pixel(250, 170), kWhite);
 }
 
+// A region reaching beyond its page, past any picture there can be, is read
+// by the review window as the marking parameters read it, and the answer
+// image is the one the marking window composes from those parameters.
+TEST_F(ReviewPaper, RegionBeyondThePageEdgeIsReadAndComposedAsTheMarkingWindowDoes) {
+    const QString cut = QStringLiteral("(1,1,-2147483648,40,2147483647,2147483647,0)"
+                                       "(2,1,250,-5,400,30,0)");
+    openAt(cut, QStringLiteral("自动"), 1, {{kS1, QStringLiteral("王一"), {}, {}}});
+    const QImage page = MarkedPicture(300, 200, 1);
+    servePicture(FileOf(kS1, 1), page);
+    clickRow(0);
+    const QImage reviewed = image().image();
+    ASSERT_EQ(reviewed.size(), QSize(300, 190)); // 300 x 160 from y 40, then 50 x 30
+    EXPECT_EQ(reviewed.pixel(299, 0), page.pixel(299, 40));
+    EXPECT_EQ(reviewed.pixel(49, 189), page.pixel(299, 29));
+    EXPECT_EQ(reviewed.pixel(50, 189), kWhite);
+
+    // The same question group as the marking window gets it.
+    server.setReply(QStringLiteral("GetParam"),
+                    GbkXml(QStringLiteral("<Root><Basic>0,10,1,0,0,01,1</Basic><Cut>%1</Cut>"
+                                          "<SubQuestion></SubQuestion>"
+                                          "<Paper>img,1,2,3,1,0101,自动,是,x</Paper></Root>")
+                               .arg(cut)));
+    ASSERT_TRUE(state.GetParam(QStringLiteral("0101")));
+    ASSERT_EQ(state.Cuts.size(), window->ReviewCuts.size());
+    for (int i = 0; i < state.Cuts.size(); ++i)
+        EXPECT_EQ(CutFields(window->ReviewCuts[i]), CutFields(state.Cuts[i])) << i;
+    imaging::ImageView pageView;
+    imaging::ImageView marked;
+    state.ResetPageSlots();
+    paper::ComposeAnswerImage(state, {&pageView}, marked);
+    EXPECT_EQ(marked.image(), reviewed);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('|').toStdString();
+}
+
 // Only the row that ends selected fetches and composes: a row switch costs
 // one row's pictures, and the row losing the selection is never shown.
 TEST_F(ReviewPaper, RowSwitchFetchesOnlyTheNewRow) {
