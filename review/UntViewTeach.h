@@ -119,7 +119,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The controls: the tool bar along the top, and below it the student
+    // panel (list and hidden page work area) beside the review image.
     void buildLayout();
+    void buildToolbar();
+    void buildStudentPanel();
     void connectHandlers();
     // The parts of ListViewSelectItem: composing the paper of StudentId, and
     // the turn selector with the marks of the row's last turn.

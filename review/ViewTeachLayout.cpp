@@ -97,13 +97,63 @@ QToolButton* zoomButton(QToolBar* bar, const char* name, bool enlarge) {
     return button;
 }
 
+// The student list: one row a student, whole rows selected, no headers.
+// Column 1 holds the id in a 1-pixel column; name and mark share the list's
+// width; the turn information is kept in a hidden column.
+void SetUpStudentList(QTreeWidget* list, const QPalette& white) {
+    list->setColumnCount(4);
+    list->setHeaderLabels(
+        {QString(), QStringLiteral("姓名"), QStringLiteral("分数"), QStringLiteral("标记")});
+    list->setHeaderHidden(true);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setSortingEnabled(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setAllColumnsShowFocus(true);
+    list->setUniformRowHeights(true);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setPalette(white);
+    QHeaderView* header = list->header();
+    header->setMinimumSectionSize(0);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->resizeSection(0, 1);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::Stretch);
+    list->setColumnHidden(3, true);
+}
+
 } // namespace
 
 void TFrmViewTech::buildLayout() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    buildToolbar();
+    root->addWidget(RzToolbar1);
 
+    Splitter = named(new QSplitter(Qt::Horizontal, this), "Splitter");
+    Splitter->setChildrenCollapsible(false);
+    Splitter->setHandleWidth(3);
+    buildStudentPanel();
+
+    ImageEnVect = named(new imaging::ImageView(Splitter), "ImageEnVect");
+    ImageEnVect->setBackgroundColor(Qt::white);
+    ImageEnVect->viewport()->setCursor(Qt::PointingHandCursor);
+    ImageEnVect->setFrameShape(QFrame::NoFrame);
+
+    Splitter->addWidget(Panel1);
+    Splitter->addWidget(ImageEnVect);
+    Splitter->setStretchFactor(0, 0);
+    Splitter->setStretchFactor(1, 1);
+    Splitter->setSizes({105, qMax(1, width() - 105)});
+    root->addWidget(Splitter, 1);
+}
+
+void TFrmViewTech::buildToolbar() {
     RzToolbar1 = named(new QToolBar(this), "RzToolbar1");
     RzToolbar1->setFixedHeight(29);
     RzToolbar1->setMovable(false);
@@ -139,12 +189,9 @@ void TFrmViewTech::buildLayout() {
     // application's font instead of the window's: they are given it.
     for (QWidget* control : RzToolbar1->findChildren<QWidget*>())
         control->setFont(font());
-    root->addWidget(RzToolbar1);
+}
 
-    Splitter = named(new QSplitter(Qt::Horizontal, this), "Splitter");
-    Splitter->setChildrenCollapsible(false);
-    Splitter->setHandleWidth(3);
-
+void TFrmViewTech::buildStudentPanel() {
     Panel1 = named(new QWidget(Splitter), "Panel1");
     Panel1->setAutoFillBackground(true);
     QPalette white = Panel1->palette();
@@ -156,31 +203,7 @@ void TFrmViewTech::buildLayout() {
     panel->setSpacing(0);
 
     ListView = named(new QTreeWidget(Panel1), "ListView");
-    ListView->setColumnCount(4);
-    ListView->setHeaderLabels(
-        {QString(), QStringLiteral("姓名"), QStringLiteral("分数"), QStringLiteral("标记")});
-    ListView->setHeaderHidden(true);
-    ListView->setRootIsDecorated(false);
-    ListView->setItemsExpandable(false);
-    ListView->setSortingEnabled(false);
-    ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView->setAllColumnsShowFocus(true);
-    ListView->setUniformRowHeights(true);
-    ListView->setFrameShape(QFrame::NoFrame);
-    ListView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ListView->setPalette(white);
-    // Column 1 holds the id in a 1-pixel column; name and mark share the
-    // list's width; the turn information is kept in a hidden column.
-    QHeaderView* header = ListView->header();
-    header->setMinimumSectionSize(0);
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(0, QHeaderView::Fixed);
-    header->resizeSection(0, 1);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    header->setSectionResizeMode(2, QHeaderView::Stretch);
-    ListView->setColumnHidden(3, true);
+    SetUpStudentList(ListView, white);
     panel->addWidget(ListView, 1);
 
     WorkPageControl = named(new QTabWidget(Panel1), "WorkPageControl");
@@ -188,16 +211,4 @@ void TFrmViewTech::buildLayout() {
     WorkPageControl->setEnabled(false);
     WorkPageControl->setVisible(false);
     panel->addWidget(WorkPageControl);
-
-    ImageEnVect = named(new imaging::ImageView(Splitter), "ImageEnVect");
-    ImageEnVect->setBackgroundColor(Qt::white);
-    ImageEnVect->viewport()->setCursor(Qt::PointingHandCursor);
-    ImageEnVect->setFrameShape(QFrame::NoFrame);
-
-    Splitter->addWidget(Panel1);
-    Splitter->addWidget(ImageEnVect);
-    Splitter->setStretchFactor(0, 0);
-    Splitter->setStretchFactor(1, 1);
-    Splitter->setSizes({105, qMax(1, width() - 105)});
-    root->addWidget(Splitter, 1);
 }
