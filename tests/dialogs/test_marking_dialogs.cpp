@@ -2,14 +2,11 @@
 // server, and end to end against the demo server (its sheets, its
 // information box, its stored password).
 
-#include "AppPaths.h"
+#include "DemoClient.h"
 #include "ExamLayout.h"
 #include "GbkText.h"
 #include "HttpGet.h"
 #include "ImageView.h"
-#include "InProcessDemo.h"
-#include "IniFile.h"
-#include "RecordingMessages.h"
 #include "ScriptedClient.h"
 #include "ScriptedServer.h"
 #include "TestPictures.h"
@@ -24,7 +21,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -84,11 +80,8 @@ protected:
         state.Validated = true;
         state.Permissions = {
             {QStringLiteral("05x"), QStringLiteral("第五题"), QStringLiteral("|1|")}};
-        IniFile ini(ConfigIniPath());
-        ini.writeString(QStringLiteral("ViewPaper"), QStringLiteral("PermissionId"),
-                        QStringLiteral("05x"));
-        ini.writeString(QStringLiteral("ViewPaper"), QStringLiteral("Vidio"),
-                        QStringLiteral("100"));
+        storeSetting(QStringLiteral("PermissionId"), QStringLiteral("05x"));
+        storeSetting(QStringLiteral("Vidio"), QStringLiteral("100"));
         server.setReply(QStringLiteral("GetParam"),
                         GbkXml(QStringLiteral("<P><Basic>0,10,1,0,0,01,1</Basic>"
                                               "<Cut>(1,1,0,0,1000,1400,0)</Cut>"
@@ -179,48 +172,30 @@ TEST_F(MarkingDialogsTest, PasswordDialogIsOneModelessWindowThatKeepsItsEntries)
 
 // ---------------------------------------------------------------- demo server
 
-class DemoDialogsTest : public ::testing::Test {
+class DemoDialogsTest : public ::testing::Test, protected DemoClient {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(appDir.isValid());
-        ASSERT_TRUE(demo.started()) << demo.error().toStdString();
-        SetAppDir(appDir.path());
-        address = demo.serverUrl();
-        state.ServerUrl = address;
-        ASSERT_TRUE(state.ValidateUser(QStringLiteral("t01"), QStringLiteral("1")));
-    }
+    DemoDialogsTest() : DemoClient(4) {}
+
+    void SetUp() override { ASSERT_TRUE(signIn(QStringLiteral("t01"))); }
     // The marking window on a permission saved beforehand, as after an
     // earlier run.
     void openWindow(const QString& permissionId) {
-        IniFile(ConfigIniPath())
-            .writeString(QStringLiteral("ViewPaper"), QStringLiteral("PermissionId"), permissionId);
+        storeSetting(QStringLiteral("PermissionId"), permissionId);
         window = std::make_unique<TFrmMainWindow>(state);
         window->resize(1000, 800);
         window->show();
     }
-    void TearDown() override {
-        window.reset();
-        SetAppDir(QString());
-    }
+    void TearDown() override { window.reset(); }
 
     // A sign-in of its own, leaving the window's client state alone.
     bool signsIn(const QString& password) {
         QtHttpGet otherHttp;
         XmlReply otherXml;
         TPublicFuctionObject other(otherHttp, otherXml);
-        other.ServerUrl = address;
+        other.ServerUrl = demo.serverUrl();
         return other.ValidateUser(QStringLiteral("t01"), password);
     }
 
-    QTemporaryDir appDir;
-    RecordingMessages messages;
-    // The server goes after the client: a connection the client keeps open
-    // would hold up its stop.
-    InProcessDemo demo{4};
-    QString address;
-    QtHttpGet http;
-    XmlReply xml;
-    TPublicFuctionObject state{http, xml};
     std::unique_ptr<TFrmMainWindow> window;
 
     void lookAtTheBox();

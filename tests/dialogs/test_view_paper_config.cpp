@@ -34,9 +34,7 @@ protected:
 
     // Saved permission P1, so opening builds the grid without a request.
     void useRange(double lowest, double full, double step, const QString& markConfig) {
-        IniFile(ConfigIniPath())
-            .writeString(QStringLiteral("ViewPaper"), QStringLiteral("PermissionId"),
-                         QStringLiteral("P1"));
+        storeSetting(QStringLiteral("PermissionId"), QStringLiteral("P1"));
         state.LowestScore = lowest;
         state.FullScore = full;
         state.ScoreStep = step;

@@ -1,6 +1,7 @@
 // The layer renderer: one rendered picture per object kind, checked at a
 // few pixels.
 #include "FontSubstitutions.h"
+#include "LayerObjects.h"
 #include "Renderer.h"
 
 #include <QFontMetrics>
@@ -11,17 +12,6 @@
 using namespace imaging;
 
 namespace {
-
-VectorObject Make(ObjectKind kind, int left, int top, int width, int height) {
-    VectorObject o;
-    o.kind = kind;
-    o.left = left;
-    o.top = top;
-    o.width = width;
-    o.height = height;
-    o.penColor = kGdiRed;
-    return o;
-}
 
 QImage Render(const VectorObject& o, QColor ground = Qt::white, double scale = 1.0,
               QPointF offset = {}, bool blend = true) {
@@ -56,7 +46,7 @@ void ExpectNear(QColor actual, QColor expected, int tolerance = 3) {
 
 TEST(Renderer, LineCoversItsPixelsBothEnds) {
     const QImage img =
-        Render(Make(ObjectKind::Line, 60, 10, -49, 1)); // from (60,10) back to (10,10)
+        Render(MakeObject(ObjectKind::Line, 60, 10, -49, 1)); // from (60,10) back to (10,10)
     for (int x : {10, 35, 60})
         EXPECT_TRUE(IsRed(img.pixelColor(x, 10))) << x;
     EXPECT_EQ(img.pixelColor(35, 12), QColor(Qt::white));
@@ -64,14 +54,15 @@ TEST(Renderer, LineCoversItsPixelsBothEnds) {
 }
 
 TEST(Renderer, ScaleAndOffsetMapImagePixels) {
-    const QImage img = Render(Make(ObjectKind::Line, 10, 10, 21, 1), Qt::white, 2.0, QPointF(5, 5));
+    const QImage img =
+        Render(MakeObject(ObjectKind::Line, 10, 10, 21, 1), Qt::white, 2.0, QPointF(5, 5));
     EXPECT_TRUE(IsRed(img.pixelColor(25, 25))); // image (10,10)
     EXPECT_TRUE(IsRed(img.pixelColor(65, 25))); // image (30,10)
     EXPECT_EQ(img.pixelColor(15, 25), QColor(Qt::white));
 }
 
 TEST(Renderer, BoxOutlineAndFill) {
-    VectorObject box = Make(ObjectKind::Box, 20, 20, 50, 40);
+    VectorObject box = MakeObject(ObjectKind::Box, 20, 20, 50, 40);
     QImage img = Render(box);
     EXPECT_TRUE(IsRed(img.pixelColor(20, 40)));
     EXPECT_TRUE(IsRed(img.pixelColor(69, 40)));
@@ -88,7 +79,7 @@ TEST(Renderer, BoxOutlineAndFill) {
 }
 
 TEST(Renderer, EllipseOutlineInscribed) {
-    const QImage img = Render(Make(ObjectKind::Ellipse, 20, 20, 81, 61));
+    const QImage img = Render(MakeObject(ObjectKind::Ellipse, 20, 20, 81, 61));
     EXPECT_TRUE(IsRed(img.pixelColor(60, 20))); // top of the ellipse
     EXPECT_TRUE(IsRed(img.pixelColor(20, 50))); // left end
     EXPECT_EQ(img.pixelColor(60, 50), QColor(Qt::white));
@@ -97,7 +88,7 @@ TEST(Renderer, EllipseOutlineInscribed) {
 
 TEST(Renderer, TextInPenColourInsideItsBox) {
     InstallFontSubstitutions();
-    VectorObject x = Make(ObjectKind::Text, 80, 40, 40, 40);
+    VectorObject x = MakeObject(ObjectKind::Text, 80, 40, 40, 40);
     x.text = "X";
     x.fontHeight = 40;
     x.penStyle = PenStyle::Clear;
@@ -108,7 +99,7 @@ TEST(Renderer, TextInPenColourInsideItsBox) {
 }
 
 TEST(Renderer, InvisibleObjectsAreNotDrawn) {
-    VectorObject box = Make(ObjectKind::Box, 20, 20, 50, 40);
+    VectorObject box = MakeObject(ObjectKind::Box, 20, 20, 50, 40);
     box.visible = false;
     const QImage img = Render(box);
     EXPECT_EQ(CountPixels(img, img.rect(), [](QColor c) { return c != Qt::white; }), 0);
@@ -116,7 +107,7 @@ TEST(Renderer, InvisibleObjectsAreNotDrawn) {
 
 TEST(Renderer, HalfTransparentScoreTextBlendsAsAWhole) {
     InstallFontSubstitutions();
-    VectorObject score = Make(ObjectKind::Text, 40, 30, 80, 40);
+    VectorObject score = MakeObject(ObjectKind::Text, 40, 30, 80, 40);
     score.text = "8";
     score.fontName = "宋体";
     score.brushStyle = BrushStyle::Solid;
@@ -146,7 +137,7 @@ TEST(Renderer, ChineseFacesRenderChineseGlyphs) {
     for (const char* face : {"宋体", "Arial"}) {
         EXPECT_TRUE(QFontMetrics(QFont(QString::fromUtf8(face))).inFontUcs4(good.at(0).unicode()))
             << face;
-        VectorObject t = Make(ObjectKind::Text, 10, 10, 80, 40);
+        VectorObject t = MakeObject(ObjectKind::Text, 10, 10, 80, 40);
         t.text = good;
         t.fontName = QString::fromUtf8(face);
         t.penStyle = PenStyle::Clear;

@@ -2,6 +2,7 @@
 #include "VectorLayer.h"
 
 #include "CoordinateLimits.h"
+#include "LayerObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +10,6 @@
 #include <cmath>
 
 using namespace imaging;
-
-namespace {
-
-VectorObject Make(ObjectKind kind, int left, int top, int width, int height) {
-    VectorObject o;
-    o.kind = kind;
-    o.left = left;
-    o.top = top;
-    o.width = width;
-    o.height = height;
-    return o;
-}
-
-} // namespace
 
 TEST(SetExtentFromPoints, InclusiveExtentsAndLineDirection) {
     struct Case {
@@ -54,19 +41,19 @@ TEST(SetExtentFromPoints, InclusiveExtentsAndLineDirection) {
 }
 
 TEST(VectorObjectBounds, NormalisedAlsoForBackwardLines) {
-    EXPECT_EQ(Make(ObjectKind::Line, 260, 640, -199, -39).bounds(),
+    EXPECT_EQ(MakeObject(ObjectKind::Line, 260, 640, -199, -39).bounds(),
               QRect(QPoint(60, 600), QPoint(260, 640)));
-    EXPECT_EQ(Make(ObjectKind::Box, 50, 280, 300, 200).bounds(), QRect(50, 280, 300, 200));
+    EXPECT_EQ(MakeObject(ObjectKind::Box, 50, 280, 300, 200).bounds(), QRect(50, 280, 300, 200));
 }
 
 TEST(VectorLayer, HandlesAreStableAndNeverReused) {
     VectorLayer layer;
-    const ObjectHandle a = layer.add(Make(ObjectKind::Box, 0, 0, 5, 5));
-    const ObjectHandle b = layer.add(Make(ObjectKind::Line, 1, 2, 5, 5));
-    const ObjectHandle c = layer.add(Make(ObjectKind::Text, 1, 2, 5, 5));
+    const ObjectHandle a = layer.add(MakeObject(ObjectKind::Box, 0, 0, 5, 5));
+    const ObjectHandle b = layer.add(MakeObject(ObjectKind::Line, 1, 2, 5, 5));
+    const ObjectHandle c = layer.add(MakeObject(ObjectKind::Text, 1, 2, 5, 5));
     EXPECT_TRUE(layer.remove(b));
     EXPECT_FALSE(layer.remove(b));
-    const ObjectHandle d = layer.add(Make(ObjectKind::Ellipse, 9, 9, 5, 5));
+    const ObjectHandle d = layer.add(MakeObject(ObjectKind::Ellipse, 9, 9, 5, 5));
     EXPECT_NE(d, b);
     EXPECT_EQ(layer.handles(), (QList<ObjectHandle>{a, c, d}));
     EXPECT_EQ(layer.handleAt(1), c);
@@ -86,7 +73,7 @@ TEST(VectorLayer, EveryHandleStillFindsItsObjectAfterRemovalsFromTheMiddle) {
     VectorLayer layer;
     QList<ObjectHandle> handles;
     for (int i = 0; i < 50; ++i)
-        handles.append(layer.add(Make(ObjectKind::Box, i, i, 5, 5)));
+        handles.append(layer.add(MakeObject(ObjectKind::Box, i, i, 5, 5)));
     for (int i : {0, 17, 18, 31, 49})
         ASSERT_TRUE(layer.remove(handles[i]));
     for (int i = 0; i < 50; ++i) {
@@ -115,7 +102,7 @@ TEST(VectorLayer, ExtremePositionsAndSizesAreClampedOnTheWayIn) {
     for (const Case& c : cases) {
         VectorLayer layer;
         const VectorObject* o =
-            layer.object(layer.add(Make(ObjectKind::Line, c.left, c.top, c.width, c.height)));
+            layer.object(layer.add(MakeObject(ObjectKind::Line, c.left, c.top, c.width, c.height)));
         EXPECT_EQ(QRect(o->left, o->top, o->width, o->height),
                   QRect(c.expectLeft, c.expectTop, c.expectWidth, c.expectHeight))
             << c.left;
@@ -132,26 +119,29 @@ TEST(VectorLayer, DistanceByKind) {
         QPointF point;
         double distance;
     } cases[] = {
-        {"inside text", Make(ObjectKind::Text, 100, 100, 48, 32), {120, 110}, 0},
-        {"text edge pixel", Make(ObjectKind::Text, 100, 100, 48, 32), {147, 131}, 0},
-        {"left of text", Make(ObjectKind::Text, 100, 100, 48, 32), {90, 110}, 10},
-        {"diagonal from text", Make(ObjectKind::Text, 100, 100, 48, 32), {97, 96}, 5},
-        {"inside box: nearest edge", Make(ObjectKind::Box, 0, 0, 101, 101), {30, 50}, 30},
-        {"box centre", Make(ObjectKind::Box, 0, 0, 101, 101), {50, 50}, 50},
-        {"on box outline", Make(ObjectKind::Box, 0, 0, 101, 101), {100, 40}, 0},
-        {"outside box", Make(ObjectKind::Box, 0, 0, 101, 101), {103, 104}, 5},
-        {"circle centre", Make(ObjectKind::Ellipse, 0, 0, 101, 101), {50, 50}, 50},
-        {"inside circle", Make(ObjectKind::Ellipse, 0, 0, 101, 101), {50, 30}, 30},
-        {"outside circle", Make(ObjectKind::Ellipse, 0, 0, 101, 101), {50, 110}, 10},
-        {"ellipse axis end", Make(ObjectKind::Ellipse, 0, 0, 201, 101), {0, 50}, 0},
+        {"inside text", MakeObject(ObjectKind::Text, 100, 100, 48, 32), {120, 110}, 0},
+        {"text edge pixel", MakeObject(ObjectKind::Text, 100, 100, 48, 32), {147, 131}, 0},
+        {"left of text", MakeObject(ObjectKind::Text, 100, 100, 48, 32), {90, 110}, 10},
+        {"diagonal from text", MakeObject(ObjectKind::Text, 100, 100, 48, 32), {97, 96}, 5},
+        {"inside box: nearest edge", MakeObject(ObjectKind::Box, 0, 0, 101, 101), {30, 50}, 30},
+        {"box centre", MakeObject(ObjectKind::Box, 0, 0, 101, 101), {50, 50}, 50},
+        {"on box outline", MakeObject(ObjectKind::Box, 0, 0, 101, 101), {100, 40}, 0},
+        {"outside box", MakeObject(ObjectKind::Box, 0, 0, 101, 101), {103, 104}, 5},
+        {"circle centre", MakeObject(ObjectKind::Ellipse, 0, 0, 101, 101), {50, 50}, 50},
+        {"inside circle", MakeObject(ObjectKind::Ellipse, 0, 0, 101, 101), {50, 30}, 30},
+        {"outside circle", MakeObject(ObjectKind::Ellipse, 0, 0, 101, 101), {50, 110}, 10},
+        {"ellipse axis end", MakeObject(ObjectKind::Ellipse, 0, 0, 201, 101), {0, 50}, 0},
         {"inside ellipse near minor axis",
-         Make(ObjectKind::Ellipse, 0, 0, 201, 101),
+         MakeObject(ObjectKind::Ellipse, 0, 0, 201, 101),
          {100, 40},
          40},
-        {"line segment middle", Make(ObjectKind::Line, 0, 0, 101, 1), {50, 7}, 7},
-        {"beyond line end", Make(ObjectKind::Line, 0, 0, 101, 1), {103, 4}, 5},
-        {"backward line", Make(ObjectKind::Line, 100, 100, -99, -99), {-1, -1}, std::sqrt(2.0)},
-        {"point line", Make(ObjectKind::Line, 5, 5, 1, 1), {8, 9}, 5},
+        {"line segment middle", MakeObject(ObjectKind::Line, 0, 0, 101, 1), {50, 7}, 7},
+        {"beyond line end", MakeObject(ObjectKind::Line, 0, 0, 101, 1), {103, 4}, 5},
+        {"backward line",
+         MakeObject(ObjectKind::Line, 100, 100, -99, -99),
+         {-1, -1},
+         std::sqrt(2.0)},
+        {"point line", MakeObject(ObjectKind::Line, 5, 5, 1, 1), {8, 9}, 5},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(VectorLayer::distanceTo(c.object, c.point), c.distance, 1e-6) << c.what;
@@ -162,17 +152,17 @@ class Nearest : public ::testing::Test {
 protected:
     VectorLayer layer;
     const QRect visible{0, 0, 1000, 600};
-    ObjectHandle scoreText = layer.add(Make(ObjectKind::Text, 120, 300, 48, 32));
-    ObjectHandle cross = layer.add(Make(ObjectKind::Text, 380, 334, 40, 40));
-    ObjectHandle box = layer.add(Make(ObjectKind::Box, 600, 100, 100, 100));
+    ObjectHandle scoreText = layer.add(MakeObject(ObjectKind::Text, 120, 300, 48, 32));
+    ObjectHandle cross = layer.add(MakeObject(ObjectKind::Text, 380, 334, 40, 40));
+    ObjectHandle box = layer.add(MakeObject(ObjectKind::Box, 600, 100, 100, 100));
 };
 
 TEST_F(Nearest, Cases) {
     VectorObject hidden =
-        Make(ObjectKind::Text, 450, 560, 100, 40); // nearer than the rest, but hidden
+        MakeObject(ObjectKind::Text, 450, 560, 100, 40); // nearer than the rest, but hidden
     hidden.visible = false;
     layer.add(hidden);
-    layer.add(Make(ObjectKind::Line, 0, 650, 1000, 1)); // lies below the visible part
+    layer.add(MakeObject(ObjectKind::Line, 0, 650, 1000, 1)); // lies below the visible part
 
     struct Case {
         const char* what;
@@ -205,7 +195,7 @@ TEST_F(Nearest, OnlyMarkVisibleIsFoundFarAway) {
 }
 
 TEST_F(Nearest, TieGoesToTheEarlierObject) {
-    const ObjectHandle twin = layer.add(Make(ObjectKind::Text, 120, 300, 48, 32));
+    const ObjectHandle twin = layer.add(MakeObject(ObjectKind::Text, 120, 300, 48, 32));
     EXPECT_EQ(layer.nearest(QPointF(130, 310), visible), scoreText);
     layer.remove(scoreText);
     EXPECT_EQ(layer.nearest(QPointF(130, 310), visible), twin);

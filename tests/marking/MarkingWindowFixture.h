@@ -10,6 +10,7 @@
 #include "HttpGet.h"
 #include "ImageView.h"
 #include "IniFile.h"
+#include "LayerObjects.h"
 #include "MarkingWindowProbe.h"
 #include "RecordingMessages.h"
 #include "ScriptedClient.h"
@@ -48,11 +49,8 @@ protected:
         state.Permissions = {
             {QStringLiteral("P1"), QStringLiteral("第一题 一评"), QStringLiteral("|1|2|3|5|")},
             {QStringLiteral("P2"), QStringLiteral("第二题 一评"), QStringLiteral("|")}};
-        IniFile ini(ConfigIniPath());
-        ini.writeString(QStringLiteral("ViewPaper"), QStringLiteral("PermissionId"),
-                        QStringLiteral("P1"));
-        ini.writeString(QStringLiteral("ViewPaper"), QStringLiteral("Vidio"),
-                        QStringLiteral("100"));
+        storeSetting(QStringLiteral("PermissionId"), QStringLiteral("P1"));
+        storeSetting(QStringLiteral("Vidio"), QStringLiteral("100"));
         server.setReply(QStringLiteral("ResetBufferByUser"), gbk::encode(QStringLiteral("成功")),
                         200, "text/plain");
         server.setReply(QStringLiteral("SavePersonConfig"), QByteArray());
@@ -66,11 +64,6 @@ protected:
     void useTwoSubQuestionsOfFive() {
         question.subQuestions = {{QStringLiteral("1"), QStringLiteral("第1小题"), 0, 5, 100, 100},
                                  {QStringLiteral("2"), QStringLiteral("第2小题"), 0, 5, 100, 200}};
-    }
-
-    // What the next window reads from Config.InI.
-    void storeSetting(const QString& key, const QString& value) {
-        IniFile(ConfigIniPath()).writeString(QStringLiteral("ViewPaper"), key, value);
     }
 
     // The GetParam reply of `question`.
@@ -176,13 +169,7 @@ protected:
         return int(server.requestsFor(QStringLiteral("GetImageFile")).size());
     }
     // Texts of the main view's objects, in layer order.
-    QStringList objectTexts() const {
-        QStringList texts;
-        const imaging::VectorLayer& layer = view().layer();
-        for (imaging::ObjectHandle h : layer.handles())
-            texts.append(layer.object(h)->text);
-        return texts;
-    }
+    QStringList objectTexts() const { return ObjectTexts(view().layer()); }
 
     // A GetQuestion or CallBack reply; values as the server sends them.
     static QByteArray PaperReply(const QString& studentId, const QString& allTurnInfo = {},

@@ -3,38 +3,24 @@
 // change a score and submit it again; the server's stored marks are read
 // back through its own replies.
 
-#include "AppPaths.h"
+#include "DemoClient.h"
 #include "GbkText.h"
-#include "HttpGet.h"
 #include "ImageView.h"
-#include "InProcessDemo.h"
-#include "IniFile.h"
+#include "LayerObjects.h"
 #include "MarkingWindowProbe.h"
-#include "RecordingMessages.h"
 #include "ScoreTexts.h"
 #include "UntMainWindow.h"
-#include "UntPublic.h"
-#include "XmlReply.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
-
-QStringList ObjectTexts(const MarkingWindowProbe& w) {
-    QStringList texts;
-    const imaging::VectorLayer& layer = w.ViewImageEnVect->layer();
-    for (imaging::ObjectHandle h : layer.handles())
-        texts.append(layer.object(h)->text);
-    return texts;
-}
 
 // Types `text` into every score edit, key by key, as the marker does.
 void ScoreAll(const MarkingWindowProbe& w, const QString& text) {
@@ -53,24 +39,12 @@ void PutCross(const MarkingWindowProbe& w, QPoint imagePoint) {
 
 } // namespace
 
-TEST(MarkingLoop, SubmitFetchCallBackChangeAndSubmitAgain) {
-    QTemporaryDir appDir;
-    ASSERT_TRUE(appDir.isValid());
-    SetAppDir(appDir.path());
+class MarkingLoop : public ::testing::Test, protected DemoClient {};
+
+TEST_F(MarkingLoop, SubmitFetchCallBackChangeAndSubmitAgain) {
     // 基础知识, turn 1: page 1 cut automatically, scores 0 to 10.
-    IniFile(ConfigIniPath())
-        .writeString(QStringLiteral("ViewPaper"), QStringLiteral("PermissionId"),
-                     QStringLiteral("010101"));
-
-    const InProcessDemo demo;
-    ASSERT_TRUE(demo.started()) << demo.error().toStdString();
-
-    RecordingMessages messages;
-    QtHttpGet http;
-    XmlReply xml;
-    TPublicFuctionObject state(http, xml);
-    state.ServerUrl = demo.serverUrl();
-    ASSERT_TRUE(state.ValidateUser(QStringLiteral("t01"), QStringLiteral("1")));
+    storeSetting(QStringLiteral("PermissionId"), QStringLiteral("010101"));
+    ASSERT_TRUE(signIn(QStringLiteral("t01")));
     ASSERT_TRUE(state.Validated);
 
     auto window = std::make_unique<TFrmMainWindow>(state);
@@ -113,7 +87,7 @@ TEST(MarkingLoop, SubmitFetchCallBackChangeAndSubmitAgain) {
     EXPECT_EQ(state.StudentId, first);
     QStringList expected(n, QStringLiteral("1"));
     expected.append(QStringLiteral("X"));
-    EXPECT_EQ(ObjectTexts(w), expected);
+    EXPECT_EQ(ObjectTexts(w.ViewImageEnVect->layer()), expected);
     EXPECT_EQ(w.ScorePanel->text(), QString::number(n));
 
     // Change the first score to 3 and submit again.
@@ -138,5 +112,4 @@ TEST(MarkingLoop, SubmitFetchCallBackChangeAndSubmitAgain) {
     EXPECT_TRUE(state.CallBackTag.endsWith(QStringLiteral("2;300;200;X!")));
 
     window.reset();
-    SetAppDir(QString());
 }

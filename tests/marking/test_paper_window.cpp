@@ -25,8 +25,7 @@ QString StoredVidio() {
 
 // The zoom the next window opens papers at.
 void StoreVidio(const QString& zoom) {
-    IniFile(ConfigIniPath())
-        .writeString(QStringLiteral("ViewPaper"), QStringLiteral("Vidio"), zoom);
+    ClientFolder::storeSetting(QStringLiteral("Vidio"), zoom);
 }
 
 using PaperWindowTest = MarkingWindowTest;

@@ -23,9 +23,7 @@ protected:
         MarkingWindowTest::SetUp();
         // At half size the whole page fits the view, so every point of it
         // can be clicked.
-        IniFile(ConfigIniPath())
-            .writeString(QStringLiteral("ViewPaper"), QStringLiteral("Vidio"),
-                         QStringLiteral("50"));
+        storeSetting(QStringLiteral("Vidio"), QStringLiteral("50"));
         open();
         openPaper();
     }
@@ -46,13 +44,10 @@ protected:
     }
     // The objects of the layer that are not the two score texts.
     QList<VectorObject> marks() const {
-        QList<VectorObject> found;
-        const imaging::VectorLayer& layer = view().layer();
-        for (imaging::ObjectHandle h : layer.handles()) {
-            const VectorObject* o = layer.object(h);
-            if (!paper::IsScorePosition(state.SubQuestions, o->left, o->top))
-                found << *o;
-        }
+        QList<VectorObject> found = Objects(view().layer());
+        found.removeIf([this](const VectorObject& o) {
+            return paper::IsScorePosition(state.SubQuestions, o.left, o.top);
+        });
         return found;
     }
     void putComment(const QString& typed) {

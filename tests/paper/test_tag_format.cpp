@@ -1,7 +1,9 @@
 // The tag writer and reader over a vector layer.
 #include "TagFormat.h"
 
-#include "AppError.h"
+#include "ErrorText.h"
+#include "ExamplePaper.h"
+#include "LayerObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -42,29 +44,16 @@ void AddExamplePaper(VectorLayer& layer) {
     layer.add(line);
 }
 
-const QString kExampleTag = QStringLiteral(
-    "0;120;300;5!0;120;420;2.5!2;380;334;X!3;50;280;300;200!2;200;500;好!1;60;600;201;41!");
-
-QList<VectorObject> Objects(const VectorLayer& layer) {
-    QList<VectorObject> objects;
-    for (imaging::ObjectHandle h : layer.handles())
-        objects.append(*layer.object(h));
-    return objects;
-}
-
 // Reads a tag into `layer`; returns the error text ("" when none) and
 // records the score edits the reader set.
 QString Read(VectorLayer& layer, const QString& tag, QMap<int, QString>* edits = nullptr,
              const QList<TSubQuestion>& subQuestions = TwoSubQuestions()) {
-    try {
+    return ErrorOf([&] {
         DrawTag(layer, subQuestions, tag, [edits](int i, const QString& text) {
             if (edits)
                 (*edits)[i] = text;
         });
-    } catch (const EAppError& e) {
-        return e.text();
-    }
-    return QString();
+    });
 }
 
 } // namespace
@@ -274,13 +263,11 @@ TEST(TagReader, OnViewRefreshesAndResumesPaintingAlsoAfterAnError) {
         calls << QStringLiteral("refresh %1 %2").arg(total).arg(counts.BoxCount);
     };
 
-    try {
-        DrawTagOnView(layer, TwoSubQuestions(), QStringLiteral("0;120;300;5!3;1;1;9;9!1;60!"), {},
-                      hooks);
-        FAIL() << "the bad record should have been reported";
-    } catch (const EAppError& e) {
-        EXPECT_EQ(e.text(), QStringLiteral("List index out of bounds (2)"));
-    }
+    EXPECT_EQ(ErrorOf([&] {
+                  DrawTagOnView(layer, TwoSubQuestions(),
+                                QStringLiteral("0;120;300;5!3;1;1;9;9!1;60!"), {}, hooks);
+              }),
+              QStringLiteral("List index out of bounds (2)"));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("suspend"), QStringLiteral("refresh 5 1"),
                                   QStringLiteral("resume")}));
 

@@ -6,6 +6,7 @@
 
 #include "GbkText.h"
 #include "ImageView.h"
+#include "LayerObjects.h"
 #include "ScriptedClient.h"
 #include "TestPictures.h"
 #include "UntViewTeach.h"
@@ -139,12 +140,7 @@ protected:
     }
 
     imaging::ImageView& image() const { return *window->ImageEnVect; }
-    QList<imaging::VectorObject> marks() const {
-        QList<imaging::VectorObject> objects;
-        for (imaging::ObjectHandle h : image().layer().handles())
-            objects.append(*image().layer().object(h));
-        return objects;
-    }
+    QList<imaging::VectorObject> marks() const { return Objects(image().layer()); }
     QStringList turnItems() const {
         QStringList items;
         for (int i = 0; i < window->ComboBoxTurn->count(); ++i)

@@ -2,18 +2,13 @@
 // as the review teacher, pick subject, class and question group, show a
 // student with two marking turns, and a question group of ready-cut images.
 
+#include "DemoClient.h"
 #include "ExamLayout.h"
-#include "HttpGet.h"
 #include "ImageView.h"
-#include "InProcessDemo.h"
-#include "RecordingMessages.h"
 #include "TagFormat.h"
-#include "UntPublic.h"
 #include "UntViewTeach.h"
-#include "XmlReply.h"
 
 #include <QComboBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -65,33 +60,27 @@ int NonWhitePixels(const QImage& image) {
     return count;
 }
 
-class ReviewDemo : public ::testing::Test {
+class ReviewDemo : public ::testing::Test, protected DemoClient {
 protected:
+    ReviewDemo() : DemoClient(6, std::make_unique<RecordingHttp>()) {}
+
     void SetUp() override {
-        ASSERT_TRUE(demo.started()) << demo.error().toStdString();
-        state.ServerUrl = demo.serverUrl();
-        ASSERT_TRUE(state.ValidateUser(QStringLiteral("r01"), QStringLiteral("1")));
+        ASSERT_TRUE(signIn(QStringLiteral("r01")));
         window = std::make_unique<TFrmViewTech>(state);
         window->resize(1200, 800);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    QStringList requestedFiles() const {
+    QList<QByteArray>& addresses() { return static_cast<RecordingHttp&>(*transport).addresses; }
+    QStringList requestedFiles() {
         QStringList files;
-        for (const QByteArray& a : http.addresses)
+        for (const QByteArray& a : addresses())
             if (a.contains("/GetImageFile?"))
                 files << QString::fromLatin1(a.mid(a.indexOf("File=") + 5));
         return files;
     }
 
-    // Declared first, so it stops after the client has closed its
-    // connections (a kept-alive connection would hold the stop).
-    InProcessDemo demo;
-    RecordingMessages messages;
-    RecordingHttp http;
-    XmlReply xml;
-    TPublicFuctionObject state{http, xml};
     std::unique_ptr<TFrmViewTech> window;
 };
 
@@ -116,7 +105,7 @@ TEST_F(ReviewDemo, StudentWithTwoTurnsShowsTheComposedAnswerAndEachTurnsMarks) {
     const layout::SeededMarking turn2 = layout::seededMarking(question, 0, 2);
     EXPECT_EQ(w.ListView->topLevelItem(0)->text(2), QString::number(turn2.total, 'g', 15));
 
-    http.addresses.clear();
+    addresses().clear();
     ClickRow(w.ListView, 0);
     EXPECT_EQ(requestedFiles().size(), 1); // one page, fetched once
     EXPECT_EQ(w.ImageEnVect->image().size(), layout::composedSize(question));
@@ -144,7 +133,7 @@ TEST_F(ReviewDemo, ReadyCutQuestionGroupComposesItsTwoImages) {
     ASSERT_GE(w.ListView->topLevelItemCount(), 1);
     const QString student = w.ListView->topLevelItem(0)->text(0);
 
-    http.addresses.clear();
+    addresses().clear();
     ClickRow(w.ListView, 0);
     const QStringList files = requestedFiles();
     ASSERT_EQ(files.size(), 2);

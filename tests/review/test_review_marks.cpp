@@ -1,7 +1,9 @@
 // The review window's reader of a turn's tag: every score and comment as a
 // red text of height 36, the shapes as the marking window's reader makes
 // them, and the same record reading and errors as that reader.
-#include "AppError.h"
+#include "ErrorText.h"
+#include "ExamplePaper.h"
+#include "LayerObjects.h"
 #include "TagFormat.h"
 
 #include <QLine>
@@ -11,30 +13,6 @@ using namespace paper;
 using imaging::ObjectKind;
 using imaging::VectorLayer;
 using imaging::VectorObject;
-
-namespace {
-
-const QString kExampleTag = QStringLiteral(
-    "0;120;300;5!0;120;420;2.5!2;380;334;X!3;50;280;300;200!2;200;500;好!1;60;600;201;41!");
-
-QList<VectorObject> Objects(const VectorLayer& layer) {
-    QList<VectorObject> objects;
-    for (imaging::ObjectHandle h : layer.handles())
-        objects.append(*layer.object(h));
-    return objects;
-}
-
-// The error text of a reading, "" when none.
-template <class F> QString ErrorOf(F&& read) {
-    try {
-        read();
-    } catch (const EAppError& e) {
-        return e.text();
-    }
-    return QString();
-}
-
-} // namespace
 
 TEST(ReviewMarks, WorkedExampleGivesScoresAsPlainRedTextsOfHeight36) {
     VectorLayer layer;

@@ -4,6 +4,7 @@
 // each turn, zoom, closing and opening again.
 #include "ReviewWindowFixture.h"
 
+#include "ExamplePaper.h"
 #include "Messages.h"
 #include "PaperComposer.h"
 
@@ -18,9 +19,6 @@ const QRgb kWhite = qRgb(255, 255, 255);
 
 const QString kS1 = QStringLiteral("260201");
 const QString kS2 = QStringLiteral("260202");
-
-const QString kExampleTag = QStringLiteral(
-    "0;120;300;5!0;120;420;2.5!2;380;334;X!3;50;280;300;200!2;200;500;好!1;60;600;201;41!");
 
 QStringList Sorted(QStringList list) {
     list.sort();

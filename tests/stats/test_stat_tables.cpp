@@ -2,6 +2,7 @@
 // grid cell shows.
 
 #include "AppError.h"
+#include "ErrorText.h"
 #include "GbkText.h"
 #include "StatTables.h"
 
@@ -76,13 +77,8 @@ TEST(StatTables, FieldsStoreReplyTextsByTypeAndGridsShowThem) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     for (const StoreCase& c : cases) {
         const TStatField field{QStringLiteral("F"), c.type, 30, QStringLiteral("E")};
-        QString error;
         QVariant stored;
-        try {
-            stored = StoreFieldText(field, c.text);
-        } catch (const EAppError& e) {
-            error = e.text();
-        }
+        const QString error = ErrorOf([&] { stored = StoreFieldText(field, c.text); });
         EXPECT_EQ(error, c.error) << c.text.toStdString();
         EXPECT_EQ(StatCellText(stored), c.shown) << c.text.toStdString();
         if (c.text.isEmpty()) {

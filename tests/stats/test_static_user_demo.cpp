@@ -2,21 +2,14 @@
 // server: the figures a marker sees move after submissions, but only when
 // the window is shown again.
 
-#include "AppPaths.h"
+#include "DemoClient.h"
 #include "GbkText.h"
-#include "HttpGet.h"
-#include "InProcessDemo.h"
-#include "IniFile.h"
-#include "RecordingMessages.h"
 #include "StatTables.h"
 #include "UntMainWindow.h"
-#include "UntPublic.h"
 #include "UntStaticUser.h"
-#include "XmlReply.h"
 
 #include <QAction>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -58,24 +51,15 @@ double number(const QString& text) {
     return value;
 }
 
-TEST(StaticUserDemo, FiguresMoveAfterSubmissionsWhenTheWindowIsShownAgain) {
-    QTemporaryDir appDir;
-    ASSERT_TRUE(appDir.isValid());
-    SetAppDir(appDir.path());
+class StaticUserDemo : public ::testing::Test, protected DemoClient {
+protected:
+    StaticUserDemo() : DemoClient(12) {}
+};
+
+TEST_F(StaticUserDemo, FiguresMoveAfterSubmissionsWhenTheWindowIsShownAgain) {
     // 基础知识, turn 1, scores 0 to 10.
-    IniFile(ConfigIniPath())
-        .writeString(QStringLiteral("ViewPaper"), QStringLiteral("PermissionId"),
-                     QStringLiteral("010101"));
-
-    const InProcessDemo demo(12);
-    ASSERT_TRUE(demo.started()) << demo.error().toStdString();
-
-    RecordingMessages messages;
-    QtHttpGet http;
-    XmlReply xml;
-    TPublicFuctionObject state(http, xml);
-    state.ServerUrl = demo.serverUrl();
-    ASSERT_TRUE(state.ValidateUser(QStringLiteral("t01"), QStringLiteral("1")));
+    storeSetting(QStringLiteral("PermissionId"), QStringLiteral("010101"));
+    ASSERT_TRUE(signIn(QStringLiteral("t01")));
 
     auto window = std::make_unique<TFrmMainWindow>(state);
     TFrmMainWindow& w = *window;

@@ -4,35 +4,17 @@
 // server), a recorder of message boxes, and Config.InI / Comment.TXT in a
 // temporary folder for the life of the object.
 
-#include "AppPaths.h"
+#include "ClientFolder.h"
 #include "HttpGet.h"
 #include "RecordingMessages.h"
 #include "ScriptedServer.h"
 #include "UntPublic.h"
 #include "XmlReply.h"
 
-#include <QTemporaryDir>
-#include <stdexcept>
-
-class ScriptedClient {
+class ScriptedClient : public ClientFolder {
 public:
-    ScriptedClient() {
-        if (!appDir.isValid())
-            throw std::runtime_error("scripted client: no temporary folder");
-        SetAppDir(appDir.path());
-        // Never the real user's folder, should a test make the program's
-        // folder unwritable.
-        SetUserConfigDir(appDir.filePath(QStringLiteral("user-config")));
-        state.ServerUrl = QStringLiteral("http://") + server.address();
-    }
-    ~ScriptedClient() {
-        SetAppDir(QString());
-        SetUserConfigDir(QString());
-    }
-    ScriptedClient(const ScriptedClient&) = delete;
-    ScriptedClient& operator=(const ScriptedClient&) = delete;
+    ScriptedClient() { state.ServerUrl = QStringLiteral("http://") + server.address(); }
 
-    QTemporaryDir appDir;
     RecordingMessages messages;
     ScriptedServer server;
     QtHttpGet http{5000};
