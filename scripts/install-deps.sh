@@ -10,6 +10,12 @@ packages=(
   fonts-noto-cjk qt6-translations-l10n xvfb xauth
   # cpack's dependency scan of the Debian package (dpkg-shlibdeps, file) and its test
   dpkg-dev file desktop-file-utils
+  # Debian's package checker, run by the package test
+  lintian
+  # Chinese typed through IBus and its pinyin engine (tests/ime): a private
+  # session bus, the daemon, the engine and the settings it reads (gsettings
+  # over dconf). Not dbus-x11: with it, Qt starts session buses of its own.
+  dbus ibus ibus-libpinyin libglib2.0-bin dconf-gsettings-backend
   # the README's screenshots (scripts/screenshots.sh)
   xdotool imagemagick
   # the fuzzing harnesses (scripts/fuzz.sh)
