@@ -10,8 +10,9 @@ packages=(
   fonts-noto-cjk qt6-translations-l10n xvfb xauth
   # cpack's dependency scan of the Debian package (dpkg-shlibdeps, file) and its test
   dpkg-dev file desktop-file-utils
-  # Debian's package checker, run by the package test
-  lintian
+  # Debian's package checker, and GLib reading the menu entry as a desktop
+  # does, both in the package test
+  lintian python3-gi gir1.2-glib-2.0
   # Chinese typed through IBus and its pinyin engine (tests/ime): a private
   # session bus, the daemon, the engine and the settings it reads (gsettings
   # over dconf). Not dbus-x11: with it, Qt starts session buses of its own.

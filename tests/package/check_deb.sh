@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder and checks what it holds and
-# what it declares: the files, the menu entry, the icon, and a Depends line
-# that covers every library the programs link and names only packages whose
-# installed versions satisfy it.
+# what it declares: the files, the menu entry as a desktop reads it in English
+# and in Chinese, the icon, a Depends line that covers every library the
+# programs link and names only packages whose installed versions satisfy it,
+# the input methods it recommends; and that Debian's package checker,
+# lintian, finds no error and no warning the package does not justify.
 #   check_deb.sh CPACK BUILD_DIR OUT_DIR
 set -uo pipefail
 cpack="$1" build="$2" out="$3"
@@ -33,7 +35,11 @@ deb="${debs[0]}"
 expected="./usr/bin/demo-server
 ./usr/bin/marking-client
 ./usr/share/applications/marking-client.desktop
-./usr/share/icons/hicolor/scalable/apps/marking-client.svg"
+./usr/share/doc/marking-client/changelog.gz
+./usr/share/doc/marking-client/copyright
+./usr/share/icons/hicolor/scalable/apps/marking-client.svg
+./usr/share/man/man1/demo-server.1.gz
+./usr/share/man/man1/marking-client.1.gz"
 listing="$(dpkg-deb -c "$deb")"
 files="$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sort)"
 [ "$files" = "$expected" ] || fail "the package holds
@@ -88,6 +94,19 @@ done
 for name in qt6-translations-l10n fonts-noto-cjk; do
     [ -n "${declared[$name]:-}" ] || fail "Depends lacks $name (loaded at run time): $depends"
 done
+# Chinese is typed through an input method: fcitx5 needs its Qt 6 module,
+# Qt brings IBus support itself.
+[ "$(field Recommends)" = "fcitx5-frontend-qt6 | ibus" ] ||
+    fail "Recommends is '$(field Recommends)' instead of 'fcitx5-frontend-qt6 | ibus'"
+
+# --- Debian's package checker: no error, and no warning that the package's
+# overrides do not justify
+if ! command -v lintian >/dev/null; then
+    fail "lintian is missing (scripts/install-deps.sh installs it)"
+elif ! lintian --fail-on error,warning "$deb" >"$out/lintian.log" 2>&1; then
+    fail "lintian reports:
+$(cat "$out/lintian.log")"
+fi
 
 # --- unpack; every library a program links comes from a declared package
 root="$out/root"
@@ -126,7 +145,25 @@ desktop="$root/usr/share/applications/marking-client.desktop"
 if [ -f "$desktop" ]; then
     desktop-file-validate "$desktop" >&2 || fail "desktop-file-validate rejects the menu entry"
     value() { sed -n "s/^$1=//p" "$desktop"; }
-    [ "$(value Name)" = "网上评卷客户端" ] || fail "the menu entry is named '$(value Name)'"
+    # What a desktop shows, read as GLib reads it for a user of each language:
+    # name | generic name | comment.
+    while IFS='|' read -r locale shown; do
+        seen="$(PATH="$root/usr/bin:$PATH" LANGUAGE= LC_ALL="$locale" /usr/bin/python3 -c '
+import sys, gi
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio
+entry = Gio.DesktopAppInfo.new_from_filename(sys.argv[1])
+print("|".join([entry.get_name(), entry.get_generic_name(), entry.get_description()]))
+' "$desktop" 2>&1)"
+        [ "$seen" = "$shown" ] || fail "in $locale the menu entry shows
+$seen
+instead of
+$shown"
+    done <<'ENTRIES'
+C.UTF-8|Online Exam Marking Client|Exam Marking Client|Sign in to a marking server, mark exam papers and submit the scores
+en_US.UTF-8|Online Exam Marking Client|Exam Marking Client|Sign in to a marking server, mark exam papers and submit the scores
+zh_CN.UTF-8|网上评卷客户端|评卷客户端|登录评卷服务器，批阅试卷并提交成绩
+ENTRIES
     [ "$(value Type)" = "Application" ] || fail "the menu entry's Type is '$(value Type)'"
     tr ';' '\n' <<<"$(value Categories)" | grep -qx Education ||
         fail "the menu entry's Categories '$(value Categories)' lack Education"
@@ -159,4 +196,4 @@ if [ $failures -ne 0 ]; then
     echo "$failures check(s) of $deb failed" >&2
     exit 1
 fi
-echo "$deb: contents, menu entry, icon and dependencies as expected"
+echo "$deb: contents, menu entry, icon, dependencies and lintian as expected"
