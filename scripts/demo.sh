@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the demo server with sample data
-# and opens the marking client. Stopping the client stops the server.
+# Installs what is missing, builds the client and the demo server (not the
+# tests and benchmarks), starts the server with sample data and opens the
+# marking client. Stopping the client stops the server. The demo's data
+# (database and sample sheets) stays in the user's data folder,
+# ~/.local/share/marking-client/demo-data, unless DEMO_DATA names another;
+# DEMO_PORT chooses the port (default 18080).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build
+MARKING_TARGETS="marking-client demo-server" scripts/build.sh build
 
 port="${DEMO_PORT:-18080}"
-data="${DEMO_DATA:-$PWD/demo-data}"
+data="${DEMO_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/marking-client/demo-data}"
 mkdir -p "$data"
 build/demo-server --port "$port" --data "$data" &
 server=$!
