@@ -4,8 +4,15 @@
 // pictures of a paper, their decoding and composing; nested ones show one
 // cursor), and the normal pointer over it while a message box asks the
 // marker to act.
+//
+// A wait may also say in words what it waits for ("正在提交…"): the words
+// are published through WaitingWords for as long as the wait lasts, so a
+// window can show them (the marking window's status bar does, also for the
+// waits of the dialogs it opens).
 
 #include <QApplication>
+#include <QObject>
+#include <QStringList>
 
 class CursorOverride {
 public:
@@ -25,16 +32,44 @@ private:
     bool m_active;
 };
 
-// The wait cursor, in a program with windows.
-class WaitCursor : public CursorOverride {
+// What the program waits for now, in words: those of the innermost wait
+// that said any, or empty when nothing is awaited.
+class WaitingWords : public QObject {
+    Q_OBJECT
 public:
-    WaitCursor()
-        : CursorOverride(Qt::WaitCursor,
-                         qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {}
+    static WaitingWords& instance();
+    QString current() const { return m_said.isEmpty() ? QString() : m_said.last(); }
+
+signals:
+    void changed(const QString& words);
+
+private:
+    friend class WaitCursor;
+    friend class NormalPointer;
+    void say(const QString& words);
+    void unsay();
+
+    QStringList m_said;
 };
 
-// The normal pointer while a wait cursor shows.
+// The wait cursor, in a program with windows, and the words of the wait.
+class WaitCursor : public CursorOverride {
+public:
+    explicit WaitCursor(const QString& words = QString());
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_said;
+};
+
+// The normal pointer while a wait cursor shows; the words of the wait are
+// silent meanwhile: the marker is asked to act, not to wait.
 class NormalPointer : public CursorOverride {
 public:
-    NormalPointer() : CursorOverride(Qt::ArrowCursor, QApplication::overrideCursor() != nullptr) {}
+    NormalPointer();
+    ~NormalPointer();
+    NormalPointer(const NormalPointer&) = delete;
+    NormalPointer& operator=(const NormalPointer&) = delete;
 };
