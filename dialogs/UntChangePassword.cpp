@@ -42,8 +42,6 @@ QPushButton* MakeButton(const char* name, const QString& caption, const QString&
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(hint);
-    // Enter in an edit must not press a button behind the marker's back.
-    button->setAutoDefault(false);
     return button;
 }
 
@@ -77,6 +75,10 @@ TFrmChangePassword::TFrmChangePassword(TPublicFuctionObject& state, QWidget* own
     BtnSave->setGeometry(92, 68, 70, 24);
     BtnExit = MakeButton("BtnExit", QStringLiteral("退出"), QStringLiteral("退出模块"), panel);
     BtnExit->setGeometry(170, 68, 70, 24);
+    // Enter presses "确认" from either edit (a button that has the keyboard
+    // answers Enter itself); Escape hides the dialog as "退出" and the close
+    // box do, the entries kept.
+    BtnSave->setDefault(true);
 
     connect(BtnSave, &QPushButton::clicked, this, [this] { Guarded([this] { BtnSaveClick(); }); });
     connect(BtnExit, &QPushButton::clicked, this, [this] { Guarded([this] { BtnExitClick(); }); });

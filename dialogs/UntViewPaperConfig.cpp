@@ -64,7 +64,9 @@ TFrmViewPaperConfig::TFrmViewPaperConfig(TPublicFuctionObject& state, QWidget* p
     BtnSave = new QPushButton(QStringLiteral("确认"), this);
     BtnSave->setObjectName(QStringLiteral("BtnSave"));
     BtnSave->setGeometry(160, 277, 72, 24);
-    BtnSave->setAutoDefault(false);
+    // Enter presses "确认" from wherever the keyboard is; Escape closes the
+    // dialog as its close box does.
+    BtnSave->setDefault(true);
 
     // The captions above the list and the grid stand for them.
     m_labelPermission->setBuddy(ComboBoxNewPermission);
@@ -111,7 +113,8 @@ void TFrmViewPaperConfig::ComboBoxNewPermissionChange() {
         return;
     // A failed fetch leaves whatever it updated; the grid shows those values.
     {
-        const WaitCursor waiting;
+        // The marking window's status bar says so while the dialog waits.
+        const WaitCursor waiting(QStringLiteral("正在读取评卷参数…"));
         m_state.GetParam(m_state.PermissionId);
     }
     BuildGrid();

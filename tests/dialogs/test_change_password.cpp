@@ -11,6 +11,7 @@
 #include "UntChangePassword.h"
 #include "UntPublic.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -238,6 +239,46 @@ TEST_F(ChangePasswordTest, EveryControlHasAnAccessibleName) {
     EXPECT_EQ(dialog.BtnSave->accessibleName(), QStringLiteral("确认"));
     EXPECT_EQ(dialog.BtnExit->accessibleName(), QStringLiteral("退出"));
     EXPECT_EQ(UnnamedControls(dialog), QStringList());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChangePasswordTest, EnterConfirmsAndEscapeLeavesAsTheExitButtonDoes) {
+    struct Case {
+        const char* name;
+        QLineEdit* TFrmChangePassword::*from; // the edit with the keyboard; null: 退出
+        Qt::Key key;
+        bool sent;  // the change went to the server
+        bool shown; // the dialog is still on screen
+    } const cases[] = {
+        {"Enter in the first edit", &TFrmChangePassword::OneNewPassWord, Qt::Key_Return, true,
+         true},
+        {"keypad Enter in the second edit", &TFrmChangePassword::TwoNewPassWord, Qt::Key_Enter,
+         true, true},
+        {"Escape", &TFrmChangePassword::TwoNewPassWord, Qt::Key_Escape, false, false},
+        {"Enter on 退出", nullptr, Qt::Key_Return, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        messages.shown.clear();
+        TFrmChangePassword dialog(state);
+        type(dialog.OneNewPassWord, QStringLiteral("new1"));
+        type(dialog.TwoNewPassWord, QStringLiteral("new1"));
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QWidget* target = c.from ? static_cast<QWidget*>(dialog.*c.from) : dialog.BtnExit;
+        target->setFocus();
+        QTest::keyClick(target, c.key);
+        EXPECT_EQ(sent().size(), c.sent ? 1 : 0);
+        EXPECT_EQ(messages.shown, c.sent ? QStringList{kChanged} : QStringList());
+        EXPECT_EQ(dialog.isVisible(), c.shown);
+        // Left or not, the dialog keeps what was typed.
+        EXPECT_EQ(dialog.OneNewPassWord->text(), QStringLiteral("new1"));
+    }
 }
 
 } // namespace

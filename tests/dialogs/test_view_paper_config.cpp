@@ -13,6 +13,7 @@
 #include "UntViewPaperConfig.h"
 #include "XmlReply.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -252,6 +253,51 @@ TEST_F(ViewPaperConfigTest, EveryControlHasAnAccessibleName) {
     EXPECT_EQ(dialog.Grid->accessibleName(), QStringLiteral("常用分数设置"));
     EXPECT_EQ(dialog.CheckBoxAutoLoadPaper->accessibleName(), QStringLiteral("提交分数自动提卷"));
     EXPECT_EQ(UnnamedControls(dialog), QStringList());
+}
+
+TEST_F(ViewPaperConfigTest, EnterConfirmsAndEscapeClosesAsTheCloseBoxDoes) {
+    using Control = QWidget* (*)(TFrmViewPaperConfig&);
+    struct Case {
+        const char* name;
+        Control from; // the control with the keyboard
+        Qt::Key key;
+        bool saved; // the common scores went to the server
+        int result;
+    } const cases[] = {
+        {"Enter in the permission list",
+         [](TFrmViewPaperConfig& d) -> QWidget* { return d.ComboBoxNewPermission; }, Qt::Key_Return,
+         true, QDialog::Accepted},
+        {"keypad Enter on a check box",
+         [](TFrmViewPaperConfig& d) -> QWidget* { return d.CheckBoxAutoLoadPaper; }, Qt::Key_Enter,
+         true, QDialog::Accepted},
+        {"Escape on a check box",
+         [](TFrmViewPaperConfig& d) -> QWidget* { return d.CheckBoxPanelLeft; }, Qt::Key_Escape,
+         false, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        useRange(0, 2, 1, QStringLiteral("|1|"));
+        TFrmViewPaperConfig dlg(state);
+        dlg.CheckBoxAutoLoadPaper->setChecked(true);
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        QWidget* target = c.from(dlg);
+        target->setFocus();
+        QTest::keyClick(target, c.key);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(dlg.result(), c.result);
+        EXPECT_EQ(sentMarkConfig(), c.saved ? QStringLiteral("|1|") : QStringLiteral("<none>"));
+        // Either way the choices are stored, as the close box stores them.
+        EXPECT_EQ(IniFile(ConfigIniPath())
+                      .readString(QStringLiteral("ViewPaper"), QStringLiteral("AutoLoadPaper"),
+                                  QString()),
+                  QStringLiteral("1"));
+        IniFile(ConfigIniPath())
+            .writeString(QStringLiteral("ViewPaper"), QStringLiteral("AutoLoadPaper"),
+                         QStringLiteral("0"));
+    }
 }
 
 } // namespace
