@@ -28,7 +28,7 @@ void TFrmMainWindow::ActCallBackExecute() {
     // regions, and its submission would overwrite its stored marks.
     if (!paramsInPlace())
         return;
-    const WaitCursor waiting;
+    const WaitCursor waiting(marking::kWaitingForCallBack);
     const int serial = ComboBoxCallBackNumber->currentIndex() + 1;
     if (!m_state.CallBack(serial)) {
         if (!PaperLoaded)

@@ -1,9 +1,10 @@
 // The windows opened from the marking window: the statistics window and the
-// password dialog (created on first use, kept beside it, shown modelessly)
-// and the full-paper viewer (created for each use).
+// password dialog (created on first use, kept beside it, shown modelessly),
+// the full-paper viewer and the key list (created for each use).
 
 #include "UntMainWindow.h"
 
+#include "KeyList.h"
 #include "UntChangePassword.h"
 #include "UntOriPaper.h"
 #include "UntStaticUser.h"
@@ -27,6 +28,7 @@ void TFrmMainWindow::ActViewOriExecute() {
     viewer->exec();
     delete viewer.data(); // null when the window's close freed it already
     FrmOriPaper = nullptr;
+    giveBackKeyboard();
 }
 
 void TFrmMainWindow::ActChangePasswordExecute() {
@@ -37,4 +39,17 @@ void TFrmMainWindow::ActChangePasswordExecute() {
     FrmChangePassword->show();
     FrmChangePassword->raise();
     FrmChangePassword->activateWindow();
+}
+
+void TFrmMainWindow::ActShowKeysExecute() {
+    TFrmKeyList list(MarkingKeyRows(ActionListView), this);
+    list.exec();
+    giveBackKeyboard();
+}
+
+void TFrmMainWindow::giveBackKeyboard() {
+    // Also where no window manager hands the keyboard back when a modal
+    // window closes: the short-cut keys work again at once.
+    if (isVisible())
+        activateWindow();
 }

@@ -1,7 +1,9 @@
 // The marking window's keys: the window previews every key of its controls
 // once, before the control that has the focus, then hands the score edits'
-// keys to the score entry. Also the one tab order of the window and the focus
-// moves that stand for Tab and Shift+Tab presses.
+// keys to the score entry. Also the one tab order of the window, the focus
+// moves that stand for Tab and Shift+Tab presses, and where the keyboard
+// goes when a paper opens or a mark is placed, moved or deleted: to the
+// score edits, where the marker types next.
 
 #include "UntMainWindow.h"
 
@@ -60,6 +62,11 @@ void TFrmMainWindow::keyPressEvent(QKeyEvent* event) {
 
 bool TFrmMainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn || type == QEvent::MouseButtonRelease) {
+        if (QLineEdit* edit = m_scoreEntry->edit(m_scoreEntry->indexOf(watched)))
+            scoreEditFocusEvent(edit, event);
+        return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return QDialog::eventFilter(watched, event);
     auto* receiver = qobject_cast<QWidget*>(watched);
@@ -141,4 +148,46 @@ void TFrmMainWindow::moveFocus(QWidget* from, int steps, bool backward) {
             ++moved;
     }
     order[at]->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+}
+
+void TFrmMainWindow::scoreEditFocusEvent(QLineEdit* edit, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        m_lastScoreEdit = edit;
+        // The window coming back to the front, or a menu closing, returns
+        // the keyboard to where the marker was typing: nothing changes.
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+            return;
+        case Qt::MouseFocusReason:
+            // The press itself places the cursor; select on its release.
+            m_selectOnRelease = edit;
+            return;
+        default:
+            edit->selectAll();
+            return;
+        }
+    }
+    if (m_selectOnRelease == edit) {
+        m_selectOnRelease = nullptr;
+        // A drag that selected part of the text keeps that part.
+        if (!edit->hasSelectedText())
+            edit->selectAll();
+    }
+}
+
+void TFrmMainWindow::keyboardToFirstScore() {
+    if (ScoreEdits.isEmpty())
+        return;
+    QLineEdit* first = ScoreEdits.first();
+    first->setFocus(Qt::OtherFocusReason);
+    // Also when it had the keyboard already: the paper's scores are new.
+    first->selectAll();
+    m_lastScoreEdit = first;
+}
+
+void TFrmMainWindow::keyboardBackToScores() {
+    QLineEdit* edit = m_lastScoreEdit ? m_lastScoreEdit.data() : ScoreEdits.value(0);
+    if (edit && focusWidget() != edit)
+        edit->setFocus(Qt::OtherFocusReason);
 }

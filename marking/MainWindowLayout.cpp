@@ -185,6 +185,8 @@ void TFrmMainWindow::buildStatusBar() {
     LabelTeacher = statusPane(RzStatusBar1, status, "LabelTeacher", 100);
     LabelPermission = statusPane(RzStatusBar1, status, "LabelPermission", 231);
     LabelStatus = statusPane(RzStatusBar1, status, "LabelStatus", 220);
+    // What the window waits for, in words, while a request runs.
+    LabelWaiting = statusPane(RzStatusBar1, status, "LabelWaiting", 130);
     statusIcon(RzStatusBar1, status, QStringLiteral("╱"));
     LabelLineCount = statusPane(RzStatusBar1, status, "LabelLineCount", 30);
     statusIcon(RzStatusBar1, status, QStringLiteral("□"));

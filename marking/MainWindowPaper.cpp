@@ -61,7 +61,7 @@ bool TFrmMainWindow::paramsInPlace() {
 void TFrmMainWindow::ActLoadPaperExecute() {
     if (!paramsInPlace())
         return;
-    const WaitCursor waiting;
+    const WaitCursor waiting(marking::kWaitingForPaper);
     m_state.ResetPageSlots();
     ComboBoxException->setCurrentIndex(0);
     if (!m_state.GetQuestion())
@@ -85,15 +85,23 @@ void TFrmMainWindow::ActLoadPaperExecute() {
 void TFrmMainWindow::showPaper(PaperOpening how) {
     ReportAfterPainting after;
     QString timingText;
+    bool opened = false;
     {
         const marking::ViewsHeld held({ViewImageEnVect, MyImageEnView});
-        if (how == PaperOpening::Fetch || callBackNamesPaper(after))
+        opened = how == PaperOpening::Fetch || callBackNamesPaper(after);
+        if (opened)
             timingText = putPaperOnScreen(how, after);
     }
     // A fetch ends where the marks of the last turn failed to draw; a
     // call-back always shows its timing (empty when no paper came).
     if (how == PaperOpening::CallBack || !after.failed())
         LabelStatus->setText(timingText);
+    if (opened) {
+        // Whatever had the keyboard before (the history grid, the comment
+        // box), the marker's next digits score the new paper.
+        ++m_papersOpened;
+        keyboardToFirstScore();
+    }
     after.report();
 }
 
@@ -137,6 +145,7 @@ void TFrmMainWindow::dropDrawTool() {
     // next click on the new paper places nothing.
     DrawToolArmed = false;
     ViewImageEnVect->setTool(imaging::ImageView::Tool::Select);
+    showArmedTool();
 }
 
 paper::ComposeOutcome TFrmMainWindow::composePaper() {
@@ -185,6 +194,10 @@ void TFrmMainWindow::RefreshStatus() {
 
 void TFrmMainWindow::showStatus(double total, const paper::MarkCounts& counts) {
     ScorePanel->setText(FormatNumber(total));
+    showCounts(counts);
+}
+
+void TFrmMainWindow::showCounts(const paper::MarkCounts& counts) {
     LineCount = counts.LineCount;
     BoxCount = counts.BoxCount;
     EllipseCount = counts.EllipseCount;

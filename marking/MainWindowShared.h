@@ -32,6 +32,12 @@ private:
     QList<imaging::ImageView*> m_views;
 };
 
+// What the status bar says while the window waits for the server.
+inline const QString kWaitingForPaper = QStringLiteral("正在获取试卷…");
+inline const QString kWaitingForSubmission = QStringLiteral("正在提交…");
+inline const QString kWaitingForCallBack = QStringLiteral("正在回评…");
+inline const QString kWaitingForParams = QStringLiteral("正在读取评卷参数…");
+
 // What a fetch or a call-back tells when the server names no paper.
 inline const QString kNoPaper = QStringLiteral("没有试卷可再提供了!!");
 inline const QString kFetchError = QStringLiteral("提卷错误，请稍后再试!!");

@@ -4,7 +4,9 @@
 #include "UntMainWindow.h"
 
 #include "ImageView.h"
+#include "MainWindowShared.h"
 #include "Messages.h"
+#include "ScoreTexts.h"
 #include "Submission.h"
 #include "UntPublic.h"
 #include "WaitCursor.h"
@@ -38,7 +40,7 @@ void TFrmMainWindow::ActSavePaperExecute() {
     if (!marking::CheckAndGather(input, &values))
         return;
 
-    const WaitCursor waiting;
+    const WaitCursor waiting(marking::kWaitingForSubmission);
     if (!m_state.SaveSymbol(values.Submarks, values.Tag, values.Mark, values.IsExceptional,
                             values.Description)) {
         // SaveSymbol has said "交卷出错"; the paper stays for another try.
@@ -70,6 +72,8 @@ void TFrmMainWindow::ClearPaperFromScreen() {
     ViewImageEnVect->blank();
     PaperLoaded = false;
     ScorePanel->setText(QStringLiteral("0.0"));
+    // The counters must not go on showing the marks of a paper that is gone.
+    showCounts(paper::MarkCounts{});
     ActSavePaper->setEnabled(false);
     ActViewOri->setEnabled(false);
     ViewImageEnVect->layerChanged();

@@ -32,45 +32,55 @@ constexpr int kTextRaise = 16;
 
 } // namespace
 
-void TFrmMainWindow::armDrawTool(int tool) {
+void TFrmMainWindow::armDrawTool(QAction* command, int tool) {
     // Marks take the view's plain defaults (solid pen of width 1, no fill);
     // their own look is set when the view reports the new object.
     ViewImageEnVect->setNewObjectTemplate(VectorObject{});
     ViewImageEnVect->setTool(static_cast<ImageView::Tool>(tool));
     DrawToolArmed = true;
+    m_armedTool = command;
+    showArmedTool();
 }
 
-void TFrmMainWindow::placeSymbol(const QString& text) {
+void TFrmMainWindow::showArmedTool() {
+    // The button of the armed tool stays down until its mark is placed or
+    // the tool is dropped, however the tool was armed.
+    for (QAction* tool :
+         {ActSymbolX, ActSymbolTick, ActSymbolLine, ActPutBox, ActPutEllipse, ActPutText})
+        tool->setChecked(DrawToolArmed && tool == m_armedTool);
+}
+
+void TFrmMainWindow::placeSymbol(QAction* command, const QString& text) {
     if (!PaperLoaded)
         return;
     m_state.SymbolText = text;
-    armDrawTool(int(ImageView::Tool::PutText));
+    armDrawTool(command, int(ImageView::Tool::PutText));
 }
 
 void TFrmMainWindow::ActSymbolXExecute() {
-    placeSymbol(paper::kCrossText);
+    placeSymbol(ActSymbolX, paper::kCrossText);
 }
 
 void TFrmMainWindow::ActSymbolTickExecute() {
-    placeSymbol(paper::kTickText);
+    placeSymbol(ActSymbolTick, paper::kTickText);
 }
 
 void TFrmMainWindow::ActSymbolLineExecute() {
     if (!PaperLoaded)
         return;
-    armDrawTool(int(ImageView::Tool::PutLine));
+    armDrawTool(ActSymbolLine, int(ImageView::Tool::PutLine));
 }
 
 void TFrmMainWindow::ActPutBoxExecute() {
     if (!PaperLoaded)
         return;
-    armDrawTool(int(ImageView::Tool::PutBox));
+    armDrawTool(ActPutBox, int(ImageView::Tool::PutBox));
 }
 
 void TFrmMainWindow::ActPutEllipseExecute() {
     if (!PaperLoaded)
         return;
-    armDrawTool(int(ImageView::Tool::PutEllipse));
+    armDrawTool(ActPutEllipse, int(ImageView::Tool::PutEllipse));
 }
 
 void TFrmMainWindow::ActPutTextExecute() {
@@ -95,7 +105,7 @@ void TFrmMainWindow::ActPutTextExecute() {
         return;
     }
     m_state.SymbolText = comment;
-    armDrawTool(int(ImageView::Tool::PutText));
+    armDrawTool(ActPutText, int(ImageView::Tool::PutText));
 }
 
 void TFrmMainWindow::ViewImageEnVectNewObject(int handle) {
@@ -129,7 +139,9 @@ void TFrmMainWindow::ViewImageEnVectNewObject(int handle) {
     if (tool != ImageView::Tool::Select) {
         ViewImageEnVect->setTool(ImageView::Tool::Select);
         DrawToolArmed = false;
+        showArmedTool();
         recordMarkChange(*m_gesture, QStringLiteral("放置"));
+        keyboardBackToScores();
     }
 }
 
@@ -199,6 +211,7 @@ void TFrmMainWindow::ViewImageEnVectMouseDown(Qt::MouseButton button, QPoint pos
     ViewImageEnVect->layerChanged();
     RefreshStatus();
     recordMarkChange(before, QStringLiteral("删除"));
+    keyboardBackToScores();
 }
 
 void TFrmMainWindow::MenuItemClick(QAction* Sender) {

@@ -81,4 +81,5 @@ void TFrmMainWindow::forgetMarkChanges() {
 void TFrmMainWindow::ViewImageEnVectObjectMoved(int handle) {
     Q_UNUSED(handle);
     recordMarkChange(*m_gesture, QStringLiteral("移动"));
+    keyboardBackToScores();
 }

@@ -107,9 +107,11 @@ bool ScoreEntry::enterOrDown(int index) {
         }
         if (!Messages().askOkCancel(kConfirmSubmit))
             return false;
-        if (m_hooks.submit)
-            m_hooks.submit();
-        moveFocus(e, 4, false);
+        const bool nextPaperOpened = m_hooks.submit && m_hooks.submit();
+        // Four Tabs, unless the next paper has the keyboard already: with
+        // the history shown they would leave it in the history grid.
+        if (!nextPaperOpened)
+            moveFocus(e, 4, false);
         return true;
     }
     Messages().showMessage(kRangeHead + FormatNumber(q.LowestMark) + kRangeMiddle +

@@ -30,8 +30,10 @@ public:
         // True while a paper is open for marking (the window's PaperLoaded).
         std::function<bool()> paperLoaded;
         // The submission (ActSavePaperExecute), run when the marker confirms
-        // on the last edit. Should run under the window's own guard.
-        std::function<void()> submit;
+        // on the last edit. Should run under the window's own guard. True
+        // when it brought the next paper on screen, whose opening has put
+        // the keyboard in its first score edit already.
+        std::function<bool()> submit;
         // The scores changed: the window recounts and shows the total.
         std::function<void()> refreshTotal;
         // The layer's objects changed (repaint the view). Creating a score

@@ -57,6 +57,9 @@ TFrmMainWindow::TFrmMainWindow(TPublicFuctionObject& state, QWidget* parent)
     ShowSettingsDialog = [](TFrmViewPaperConfig& dialog) { dialog.exec(); };
 
     buildLayout();
+    // Every wait that says what it waits for, also one of a dialog opened
+    // from here (the settings' parameters, the statistics).
+    connect(&WaitingWords::instance(), &WaitingWords::changed, LabelWaiting, &QLabel::setText);
     buildCommands();
     buildToolbars();
     buildUndo();
@@ -64,7 +67,11 @@ TFrmMainWindow::TFrmMainWindow(TPublicFuctionObject& state, QWidget* parent)
 
     marking::ScoreEntry::Hooks hooks;
     hooks.paperLoaded = [this] { return PaperLoaded; };
-    hooks.submit = [this] { Guarded([this] { ActSavePaperExecute(); }); };
+    hooks.submit = [this] {
+        const int opened = m_papersOpened;
+        Guarded([this] { ActSavePaperExecute(); });
+        return m_papersOpened != opened;
+    };
     hooks.refreshTotal = [this] { RefreshStatus(); };
     hooks.layerChanged = [this] { ViewImageEnVect->layerChanged(); };
     hooks.historyVisible = [this] { return GroupBox2->isVisibleTo(this); };
@@ -135,7 +142,7 @@ void TFrmMainWindow::FormShow() {
     }
     LabelPermission->setText(m_state.Permissions[i].PermissionName);
     {
-        const WaitCursor waiting;
+        const WaitCursor waiting(marking::kWaitingForParams);
         if (!m_state.GetParam(m_state.PermissionId))
             return;
     }
@@ -196,8 +203,7 @@ void TFrmMainWindow::BuildScoreEdits() {
     applyTabOrder();
     // New edits take the keyboard at the first one: the marker's first digits
     // score the first sub-question, not the call-back number or the view.
-    if (!ScoreEdits.isEmpty())
-        ScoreEdits.first()->setFocus(Qt::OtherFocusReason);
+    keyboardToFirstScore();
     NameControls(this);
     // Changes recorded with the old edits cannot be turned back into these.
     forgetMarkChanges();

@@ -100,6 +100,8 @@ public:
     void ActExitSystemExecute();
     void ActStaticUserExecute();
     void ActChangePasswordExecute();
+    // F1: the window "快捷键" listing every key of this window.
+    void ActShowKeysExecute();
     // Undo and redo of the marks of the open paper (MainWindowUndo.cpp).
     void ActUndoExecute();
     void ActRedoExecute();
@@ -142,6 +144,13 @@ private:
     void buildGroupBar(QWidget* centre);
     void buildStatusBar();
     void buildCommands();
+    // The command list as tables, by what the commands work on.
+    struct CommandSpec;
+    static QList<CommandSpec> paperCommands();
+    static QList<CommandSpec> markCommands();
+    static QList<CommandSpec> viewCommands();
+    static QList<CommandSpec> windowCommands();
+    void addCommand(const CommandSpec& spec);
     void buildToolbars();
     void connectViewHandlers();
     void dockGroupBar(bool left);
@@ -167,6 +176,18 @@ private:
     // only while it is shown.
     void moveFocus(QWidget* from, int steps, bool backward);
     bool previewKey(QWidget* receiver, QKeyEvent* key);
+    // A score edit that gets the keyboard selects its whole text, so that
+    // what is typed replaces its score (after a mouse click: once the
+    // button is released); the edit is remembered as the last one used.
+    void scoreEditFocusEvent(QLineEdit* edit, QEvent* event);
+    // A paper has come on screen: the keyboard goes to its first score
+    // edit, its text selected.
+    void keyboardToFirstScore();
+    // A mark was placed, moved or deleted: the keyboard goes back to the
+    // score edit that last had it (the first one if none has yet).
+    void keyboardBackToScores();
+    // After a modal window of this window's has closed.
+    void giveBackKeyboard();
 
     // --- Paper (MainWindowPaper.cpp, MainWindowCallBack.cpp) -----------
     // True when the marking parameters are in place; otherwise says so.
@@ -197,8 +218,11 @@ private:
     // disabled, ActSavePaper and ActViewOri off.
     void ClearPaperFromScreen();
     void zoomTo(double percent);
-    void placeSymbol(const QString& text);
-    void armDrawTool(int tool); // an imaging::ImageView::Tool
+    void placeSymbol(QAction* command, const QString& text);
+    // Arms `tool` (an imaging::ImageView::Tool) for the tool command `command`.
+    void armDrawTool(QAction* command, int tool);
+    // Checks the command of the armed tool, and only that one.
+    void showArmedTool();
 
     // --- Undo (MainWindowUndo.cpp) -----------------------------------------
     void buildUndo();
@@ -214,6 +238,7 @@ private:
     void RefreshStatus();
     // ScorePanel := the total; the counters := the mark counts.
     void showStatus(double total, const paper::MarkCounts& counts);
+    void showCounts(const paper::MarkCounts& counts);
 
     TPublicFuctionObject& m_state;
 
@@ -238,6 +263,7 @@ private:
     QLabel* LabelTeacher = nullptr;
     QLabel* LabelPermission = nullptr;
     QLabel* LabelStatus = nullptr;
+    QLabel* LabelWaiting = nullptr;
     QLabel* LabelLineCount = nullptr;
     QLabel* LabelBoxCount = nullptr;
     QLabel* LabelEllipseCount = nullptr;
@@ -270,6 +296,7 @@ private:
     QAction* ActExitSystem = nullptr;
     QAction* ActStaticUser = nullptr;
     QAction* ActChangePassword = nullptr;
+    QAction* ActShowKeys = nullptr;
     QAction* ActUndo = nullptr;
     QAction* ActRedo = nullptr;
 
@@ -299,6 +326,10 @@ private:
     QUndoStack* m_undo = nullptr;
     std::unique_ptr<marking::MarkIds> m_markIds;
     std::unique_ptr<marking::MarkState> m_gesture; // the marks when the left button went down
+    QAction* m_armedTool = nullptr;                // the tool command that armed DrawToolArmed
+    QPointer<QLineEdit> m_lastScoreEdit;           // the score edit that last had the keyboard
+    QPointer<QLineEdit> m_selectOnRelease;         // focused by a click not yet released
+    int m_papersOpened = 0;                        // papers put on screen so far
     QHBoxLayout* m_centreLayout = nullptr;
     FirstShow m_firstShow;
     bool m_destroyed = false;

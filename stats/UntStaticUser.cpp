@@ -136,7 +136,7 @@ void TFrmStaticUser::showEvent(QShowEvent* event) {
 }
 
 void TFrmStaticUser::FormShow() {
-    const WaitCursor waiting;
+    const WaitCursor waiting(QStringLiteral("正在读取统计…"));
     const QString questionId = m_state.QuestionId;
     fillTable(QStringLiteral("StaticUser"), QStringLiteral("UserId"), m_state.UserId, *StaticMe,
               nullptr);

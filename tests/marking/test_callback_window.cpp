@@ -184,7 +184,7 @@ TEST_F(CallBackWindowTest, HistoryRowsOfAThirdTurnRedrawTheirMarks) {
 
     // Clicking the row that is already selected shows its turn again.
     type(1, QStringLiteral("4"));
-    ASSERT_EQ(w.ScoreEdits[1]->text(), QStringLiteral("14"));
+    ASSERT_EQ(w.ScoreEdits[1]->text(), QStringLiteral("4"));
     QTest::mouseClick(w.StringGridHist->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(objectTexts(), (QStringList{"1", "1"}));
     EXPECT_EQ(w.ScoreEdits[1]->text(), QStringLiteral("1"));

@@ -286,18 +286,21 @@ TEST_F(MainWindowTest, CommandListHasCaptionsKeysAndInitialStates) {
         {"ActLoadPaper", QStringLiteral("[F5]获取试题"), QKeySequence(Qt::Key_F5), true},
         {"ActSavePaper", QStringLiteral("[F8]提交分数"), QKeySequence(Qt::Key_F8), false},
         {"ActViewPaperConfig", QStringLiteral("评卷设置"), QKeySequence(Qt::Key_F2), true},
-        {"ActViewOri", QStringLiteral("全卷显示"), {}, false},
+        {"ActViewOri", QStringLiteral("全卷显示"), QKeySequence(Qt::Key_F6), false},
         {"ActCallBack", QStringLiteral("[F3]回评试卷"), QKeySequence(Qt::Key_F3), true},
         {"ActExitSystem", QStringLiteral("退出系统"), QKeySequence(Qt::Key_F4), true},
         {"ActSize50", QStringLiteral("按 50%显示"), {}, true},
-        {"ActSetAllZero", QStringLiteral("全零"), {}, true},
-        {"ActSymbolTick", QStringLiteral("打勾"), {}, true},
+        {"ActSetAllZero", QStringLiteral("全零"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0),
+         true},
+        {"ActSymbolTick", QStringLiteral("打勾"), QKeySequence(Qt::CTRL | Qt::Key_2), true},
+        {"ActSizeWidth", QStringLiteral("按宽度显示"), {}, true},
+        {"ActShowKeys", QStringLiteral("快捷键"), QKeySequence(Qt::Key_F1), true},
         {"ActUndo", QStringLiteral("撤销"), QKeySequence(Qt::CTRL | Qt::Key_Z), false},
         {"ActRedo", QStringLiteral("恢复"), QKeySequence(Qt::CTRL | Qt::Key_Y), false},
     };
     create();
     const MarkingWindowProbe w = probe();
-    EXPECT_EQ(w.ActionListView.size(), 26);
+    EXPECT_EQ(w.ActionListView.size(), 27);
     for (const Row& r : rows) {
         auto* action = window->findChild<QAction*>(QString::fromLatin1(r.name));
         ASSERT_NE(action, nullptr) << r.name;
