@@ -8,8 +8,10 @@
 #include "WaitCursor.h"
 
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -106,4 +108,20 @@ void TFrmChangePassword::BtnSaveClick() {
 
 void TFrmChangePassword::BtnExitClick() {
     hide();
+}
+
+void TFrmChangePassword::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // Once the dialog is gone: the window system may otherwise hand the
+    // keyboard to nobody as it takes the dialog away.
+    QPointer<QWidget> owner = parentWidget();
+    if (event->spontaneous() || !owner)
+        return;
+    QMetaObject::invokeMethod(
+        owner,
+        [owner] {
+            if (owner && owner->isVisible())
+                owner->activateWindow();
+        },
+        Qt::QueuedConnection);
 }

@@ -28,6 +28,11 @@ public:
     // "退出": hides the dialog; it is shown again as it was.
     void BtnExitClick();
 
+protected:
+    // Left by 退出, Escape or the close box: the owner gets the keyboard
+    // back, also where no window manager hands it back.
+    void hideEvent(QHideEvent* event) override;
+
 private:
     TPublicFuctionObject& m_state;
 };

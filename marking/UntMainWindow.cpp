@@ -220,6 +220,7 @@ void TFrmMainWindow::ActViewPaperConfigExecute() {
             dialog.reject();
         m_state.GroupBarLeft = dialog.CheckBoxPanelLeft->isChecked();
     }
+    giveBackKeyboard();
     const int i = m_state.FindPermission();
     if (i < 0) {
         ActLoadPaper->setEnabled(false);

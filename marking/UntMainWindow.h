@@ -186,7 +186,8 @@ private:
     // A mark was placed, moved or deleted: the keyboard goes back to the
     // score edit that last had it (the first one if none has yet).
     void keyboardBackToScores();
-    // After a modal window of this window's has closed.
+    // After a modal window of this window's has closed (the settings, the
+    // full sheet, the key list).
     void giveBackKeyboard();
 
     // --- Paper (MainWindowPaper.cpp, MainWindowCallBack.cpp) -----------

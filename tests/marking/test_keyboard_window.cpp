@@ -397,4 +397,33 @@ TEST_F(KeyboardWindowTest, TheWaitingPaneSaysWhatTheWindowWaitsForWhileItWaits) 
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(QLatin1Char('|')).toStdString();
 }
 
+TEST_F(KeyboardWindowTest, TheKeyboardComesBackWhenAWindowOpenedFromHereCloses) {
+    // Where no window manager hands it back, the window takes it itself, so
+    // that the next key (F5, a digit) is not lost.
+    const OnModal answering([](QWidget* modal) {
+        QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal,
+                        qobject_cast<TFrmKeyList*>(modal) ? Qt::Key_Escape : Qt::Key_Return);
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> openAndLeave;
+    } const cases[] = {
+        {"the settings dialog, left with Enter",
+         [this] {
+             window->ShowSettingsDialog = [](TFrmViewPaperConfig& dialog) { dialog.exec(); };
+             press(Qt::Key_F2);
+         }},
+        {"the key list, left with Escape", [this] { press(Qt::Key_F1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        activate();
+        c.openAndLeave();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), 2000));
+        EXPECT_EQ(QApplication::focusWidget(), edit(0));
+        window.reset();
+    }
+}
+
 } // namespace
