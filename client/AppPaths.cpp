@@ -3,12 +3,14 @@
 #include "Messages.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QUrl>
 
 namespace {
 
@@ -102,6 +104,31 @@ QString ConfigIniPath() {
 
 QString CommentTxtPath() {
     return LocalFilePath(QStringLiteral("Comment.TXT"));
+}
+
+namespace {
+
+// Letters and digits stay; every other byte, "_" included, is written as
+// "%" and two hexadecimal digits.
+QString FileNamePart(const QString& id) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(id, QByteArray(), "-._~"));
+}
+
+} // namespace
+
+QString JournalPath(const QString& userId, const QString& permissionId) {
+    // Well below the 255 bytes a file name may have.
+    constexpr qsizetype kLongestName = 200;
+    QString name = QStringLiteral("Journal_") + FileNamePart(userId) + QLatin1Char('_') +
+                   FileNamePart(permissionId) + QStringLiteral(".json");
+    if (name.size() > kLongestName) {
+        const QByteArray ids = userId.toUtf8() + '\0' + permissionId.toUtf8();
+        name =
+            QStringLiteral("Journal_") +
+            QString::fromLatin1(QCryptographicHash::hash(ids, QCryptographicHash::Sha256).toHex()) +
+            QStringLiteral(".json");
+    }
+    return UserConfigDir() + QLatin1Char('/') + name;
 }
 
 bool ReportLocalFileWriteFailure(const QString& path, const QString& text) {

@@ -26,6 +26,16 @@ QString LocalFilePath(const QString& name);
 QString ConfigIniPath();  // LocalFilePath("Config.InI")
 QString CommentTxtPath(); // LocalFilePath("Comment.TXT")
 
+// The journal of the paper user `userId` has open under permission
+// `permissionId`: one file per user and permission in UserConfigDir(),
+// wherever Config.InI lives, since it is the user's own work. Both ids come
+// from outside (the sign-in field, the server), so they are spelt with
+// letters and digits only ("%" and hexadecimal for every other byte of
+// their UTF-8); no id can reach outside the folder, and two pairs of ids
+// never share a file. A name too long for the file system is replaced by a
+// digest of the two ids.
+QString JournalPath(const QString& userId, const QString& permissionId);
+
 // Reports that a local file could not be written, through the message
 // interface, once per file and session: a setting written on every zoom
 // change must not bring up a box each time. Returns whether it was shown.
