@@ -61,6 +61,8 @@ void TFrmMainWindow::StringGridHistSelectCell(int ACol, int ARow, bool& CanSelec
         // Another turn's marks come on screen: what was undoable is gone.
         forgetMarkChanges();
         DrawTag(HistRecords[ARow].TurnTag);
+        // What a submission would now send.
+        journalWork();
     }
 }
 

@@ -96,10 +96,14 @@ void TFrmMainWindow::showPaper(PaperOpening how) {
     // call-back always shows its timing (empty when no paper came).
     if (how == PaperOpening::CallBack || !after.failed())
         LabelStatus->setText(timingText);
+    if (opened)
+        ++m_papersOpened;
+    // Once the paper shows: its journal, and work left by a crash offered back.
+    startJournal();
     if (opened) {
         // Whatever had the keyboard before (the history grid, the comment
-        // box), the marker's next digits score the new paper.
-        ++m_papersOpened;
+        // box, the restore question), the marker's next digits score the
+        // new paper.
         keyboardToFirstScore();
     }
     after.report();

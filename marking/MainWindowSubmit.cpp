@@ -10,6 +10,7 @@
 #include "Submission.h"
 #include "UntPublic.h"
 #include "WaitCursor.h"
+#include "WorkJournal.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -48,6 +49,9 @@ void TFrmMainWindow::ActSavePaperExecute() {
         return;
     }
 
+    // The server has the work now; a refused submission keeps the journal.
+    m_journal->discard();
+
     QElapsedTimer cleanUp;
     cleanUp.start();
     ClearPaperFromScreen();
@@ -68,6 +72,8 @@ void TFrmMainWindow::ActSavePaperExecute() {
 
 void TFrmMainWindow::ClearPaperFromScreen() {
     forgetMarkChanges();
+    // A paper dropped unsubmitted (by a call-back) keeps its journal.
+    m_journal->close();
     ViewImageEnVect->layer().clear();
     ViewImageEnVect->blank();
     PaperLoaded = false;

@@ -58,6 +58,7 @@ void TFrmMainWindow::recordMarkChange(const marking::MarkState& before, const QS
             applyMarks(from, to);
         },
         text));
+    journalWork();
 }
 
 void TFrmMainWindow::applyMarks(const marking::MarkState& from, const marking::MarkState& to) {
@@ -71,6 +72,7 @@ void TFrmMainWindow::applyMarks(const marking::MarkState& from, const marking::M
     }
     ViewImageEnVect->layerChanged();
     RefreshStatus();
+    journalWork();
 }
 
 void TFrmMainWindow::forgetMarkChanges() {

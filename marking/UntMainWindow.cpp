@@ -20,6 +20,7 @@
 #include "UntPublic.h"
 #include "UntViewPaperConfig.h"
 #include "WaitCursor.h"
+#include "WorkJournal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,6 +56,7 @@ TFrmMainWindow::TFrmMainWindow(TPublicFuctionObject& state, QWidget* parent)
         setGeometry(screen->availableGeometry());
 
     ShowSettingsDialog = [](TFrmViewPaperConfig& dialog) { dialog.exec(); };
+    m_journal = std::make_unique<marking::PaperJournal>();
 
     buildLayout();
     // Every wait that says what it waits for, also one of a dialog opened
@@ -72,7 +74,11 @@ TFrmMainWindow::TFrmMainWindow(TPublicFuctionObject& state, QWidget* parent)
         Guarded([this] { ActSavePaperExecute(); });
         return m_papersOpened != opened;
     };
-    hooks.refreshTotal = [this] { RefreshStatus(); };
+    // Every score change ends here: typed, all zero, full mark.
+    hooks.refreshTotal = [this] {
+        RefreshStatus();
+        journalWork();
+    };
     hooks.layerChanged = [this] { ViewImageEnVect->layerChanged(); };
     hooks.historyVisible = [this] { return GroupBox2->isVisibleTo(this); };
     hooks.moveFocus = [this](QWidget* from, int presses, bool backward) {
@@ -80,6 +86,9 @@ TFrmMainWindow::TFrmMainWindow(TPublicFuctionObject& state, QWidget* parent)
     };
     m_scoreEntry =
         new marking::ScoreEntry(ViewImageEnVect->layer(), m_state.SubQuestions, hooks, this);
+    // The exception choice is part of the paper's work.
+    connect(ComboBoxException, &QComboBox::currentIndexChanged, this,
+            [this] { Guarded([this] { journalWork(); }); });
     connect(StringGridHist, &HistoryGrid::cellChosen, this, [this](int row, int column) {
         bool canSelect = true;
         Guarded([&] { StringGridHistSelectCell(column, row, canSelect); });
@@ -234,6 +243,8 @@ void TFrmMainWindow::ActViewPaperConfigExecute() {
         BuildScoreMenu(pieces);
     BuildScoreEdits();
     dockGroupBar(m_state.GroupBarLeft);
+    // The edits of an open paper were emptied.
+    journalWork();
 }
 
 void TFrmMainWindow::ActSetAllZeroExecute() {

@@ -12,7 +12,8 @@
 // moves, MainWindowPaper.cpp fetching and showing a paper and the zoom,
 // MainWindowCallBack.cpp re-marking and the history grid,
 // MainWindowSymbols.cpp the marks, MainWindowUndo.cpp taking marks back,
-// MainWindowSubmit.cpp the submission,
+// MainWindowSubmit.cpp the submission, MainWindowJournal.cpp the journal
+// of the open paper, putting its work back and the question on closing,
 // MainWindowDialogs.cpp the windows opened from here, UntMainWindow.cpp
 // creation, first show, the builders, the settings command and closing.
 
@@ -27,6 +28,7 @@
 #include <memory>
 
 class QAction;
+class QCloseEvent;
 class QComboBox;
 class QGroupBox;
 class QKeyEvent;
@@ -49,6 +51,9 @@ class ImageView;
 namespace marking {
 class MarkIds;
 struct MarkState;
+class PaperJournal;
+struct PaperIdentity;
+struct PaperWork;
 class ScoreEntry;
 } // namespace marking
 namespace paper {
@@ -129,6 +134,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Escape is not a way out of the workstation (only ActExitSystem is).
     void keyPressEvent(QKeyEvent* event) override;
+    // Every way of closing (F4, "退出", the window system's close) asks
+    // first when the open paper has unsubmitted work (MainWindowJournal.cpp).
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Tests observe the window's own state through this one accessor.
@@ -234,6 +242,19 @@ private:
     // The paper on screen changed: nothing to undo any more.
     void forgetMarkChanges();
 
+    // --- Journal of the open paper (MainWindowJournal.cpp) -----------------
+    // A paper came on screen, or none did: the journal starts from the
+    // paper's work as it came, and a journal of this very paper left by a
+    // crash is offered back.
+    void startJournal();
+    // After every change of the open paper's work: the journal follows.
+    void journalWork();
+    marking::PaperWork captureWork(const marking::PaperIdentity& paper) const;
+    void offerRestore();
+    void restoreWork(const marking::PaperWork& work);
+    // False when the marker chose to keep the window and the paper's work.
+    bool confirmClose();
+
     // --- Totals ----------------------------------------------------------
     // Recounts the main view once and shows the result.
     void RefreshStatus();
@@ -331,6 +352,8 @@ private:
     QPointer<QLineEdit> m_lastScoreEdit;           // the score edit that last had the keyboard
     QPointer<QLineEdit> m_selectOnRelease;         // focused by a click not yet released
     int m_papersOpened = 0;                        // papers put on screen so far
+    // The open paper's work, kept on disk as it changes.
+    std::unique_ptr<marking::PaperJournal> m_journal;
     QHBoxLayout* m_centreLayout = nullptr;
     FirstShow m_firstShow;
     bool m_destroyed = false;

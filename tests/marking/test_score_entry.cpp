@@ -6,6 +6,7 @@
 #include "MarkingWindowFixture.h"
 #include "ScoreTexts.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 namespace {
@@ -63,7 +64,10 @@ TEST_F(ScoreEntryTest, TheFirstDigitsAfterOpeningOrNewSettingsScoreTheFirstSubQu
             window->ActViewPaperConfigExecute();
             activate();
         }
-        openPaper();
+        // The next paper is another one (the same one would bring back the
+        // first digits from its journal).
+        openPaper(QString(), std::string(when) == "settings" ? QStringLiteral("S002")
+                                                             : QStringLiteral("S001"));
         ASSERT_EQ(focused(), edit(0));
         QTest::keyClicks(focused(), "3");
         EXPECT_EQ(edit(0)->text(), QStringLiteral("3"));
@@ -208,6 +212,8 @@ TEST_F(ScoreEntryTest, FocusMovesAsManyStopsAsTheTabPressesWould) {
         else
             EXPECT_EQ(focused(), edit(c.lands));
         window.reset();
+        // The next case starts on a fresh paper, not on this one's journal.
+        QFile::remove(JournalPath(state.UserId, state.PermissionId));
     }
 }
 
