@@ -46,6 +46,9 @@ struct DemoServer::Impl {
     std::mutex stopMutex;
     std::condition_variable stopping;
     bool stopped = false;
+    // What the clients sent, when the options ask for it.
+    mutable std::mutex requestMutex;
+    QList<QByteArray> requests;
 
     Fault faultFor(const QString& command) {
         std::lock_guard lock(faultMutex);
@@ -81,6 +84,10 @@ struct DemoServer::Impl {
 
     void serve(const httplib::Request& req, httplib::Response& res) {
         const QString command = QString::fromUtf8(QByteArray::fromStdString(req.path)).mid(1);
+        if (options.recordRequests) {
+            std::lock_guard lock(requestMutex);
+            requests.append(QByteArray::fromStdString(req.target));
+        }
         if (const int delay = delayFor(command); delay > 0)
             wait(delay);
         const Fault fault = faultFor(command);
@@ -224,6 +231,11 @@ void DemoServer::setDelayMs(const QString& command, int ms) {
         m_impl->delays.remove(command);
     else
         m_impl->delays.insert(command, ms);
+}
+
+QList<QByteArray> DemoServer::requests() const {
+    std::lock_guard lock(m_impl->requestMutex);
+    return m_impl->requests;
 }
 
 int DemoServer::pregenerate(int threads) {

@@ -4,6 +4,8 @@
 
 #include "Options.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -30,6 +32,10 @@ public:
 
     // Draws every sample sheet now; returns the number of pictures.
     int pregenerate(int threads);
+
+    // With options.recordRequests: every request target ("/Command?query",
+    // byte for byte as it arrived), in arrival order; empty otherwise.
+    QList<QByteArray> requests() const;
 
 private:
     struct Impl;

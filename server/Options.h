@@ -17,6 +17,7 @@ struct ServerOptions {
     bool pregenerate = false;    // draw every sample sheet at start
     int dpi = 150;               // resolution of the sample sheets
     QMap<QString, Fault> faults; // command -> fault
+    bool recordRequests = false; // keep every request target (tests compare what clients send)
 };
 
 struct ParsedOptions {

@@ -248,6 +248,41 @@ TEST(DemoServer, EveryPaperIsHandedOutOnceThenNone) {
     EXPECT_EQ(a.nextStudent(), "none");
 }
 
+// A marking client killed mid-paper gets the same paper back when it starts
+// again: a paper handed to a marker stays that marker's until it is
+// submitted or ResetBufferByUser releases it.
+TEST(DemoServer, AHeldPaperStaysItsMarkersUntilSubmittedOrReleased) {
+    DemoServerHarness h;
+    Marker a(h, "t01", "020101");
+    Marker b(h, "t02", "020101");
+    const QString held = a.nextStudent();
+    const QString other = b.nextStudent();
+    ASSERT_NE(held, "none");
+    ASSERT_NE(other, "none");
+    EXPECT_NE(other, held);
+
+    // A new sign-in, a paper of another permission and a server restart
+    // change nothing: each marker is handed back its own paper first.
+    ASSERT_EQ(h.get("ValidateUser", {{"UserId", "t01"}, {"Password", "1"}, {"OperMac", ""}}).status,
+              200);
+    EXPECT_NE(Marker(h, "t01", "010101").nextStudent(), "none");
+    ASSERT_TRUE(h.restart());
+    EXPECT_EQ(a.nextStudent(), held);
+    EXPECT_EQ(b.nextStudent(), other);
+    EXPECT_EQ(a.nextStudent(), held);
+
+    // Submitted, it is not handed out again.
+    ASSERT_EQ(fromGbk(a.submit(held, "5", "1:2.5|2:2.5|", "").body), kSuccess);
+    const QString next = a.nextStudent();
+    EXPECT_NE(next, held);
+    EXPECT_NE(next, other);
+
+    // Released, it goes to whoever asks next.
+    ASSERT_EQ(fromGbk(h.getRaw("/ResetBufferByUser?UserId=t01").body), kSuccess);
+    ASSERT_EQ(fromGbk(b.submit(other, "5", "1:2.5|2:2.5|", "").body), kSuccess);
+    EXPECT_EQ(b.nextStudent(), next);
+}
+
 TEST(DemoServer, CallBackCountsBackFromTheMostRecentAndResetClearsIt) {
     DemoServerHarness h;
     Marker m(h, "t01", "020101");
