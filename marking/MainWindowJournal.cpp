@@ -52,7 +52,7 @@ void TFrmMainWindow::offerRestore() {
         return;
     // A damaged or foreign journal, or one of another paper, is left alone
     // without a word.
-    const std::optional<marking::PaperWork> saved = marking::ReadJournal(m_journal->path());
+    const std::optional<marking::PaperWork> saved = m_journal->saved();
     if (!saved || !marking::WorkFits(*saved, m_journal->opening().paper, m_state.SubQuestions,
                                      int(ScoreEdits.size())))
         return;

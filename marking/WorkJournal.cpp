@@ -14,6 +14,10 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace marking {
 
@@ -191,7 +195,77 @@ void PutBackUnscored(imaging::VectorLayer& layer, const QList<TSubQuestion>& sub
     }
 }
 
+struct JournalWriter::Impl {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    QString path;
+    QByteArray bytes;
+    bool pending = false;
+    bool busy = false;
+    bool stopping = false;
+    QStringList failures;
+    std::thread thread;
+
+    void run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return pending || stopping; });
+            if (!pending)
+                return;
+            const QString file = path;
+            const QByteArray content = bytes;
+            pending = false;
+            busy = true;
+            lock.unlock();
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            const bool written = WriteFileDurably(file, content);
+            lock.lock();
+            busy = false;
+            if (!written && !failures.contains(file))
+                failures.append(file);
+            idle.notify_all();
+        }
+    }
+};
+
+JournalWriter::JournalWriter() : m_impl(std::make_unique<Impl>()) {
+    m_impl->thread = std::thread([impl = m_impl.get()] { impl->run(); });
+}
+
+JournalWriter::~JournalWriter() {
+    {
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->stopping = true;
+    }
+    m_impl->wake.notify_all();
+    m_impl->thread.join();
+}
+
+void JournalWriter::write(const QString& path, const QByteArray& bytes) {
+    {
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->path = path;
+        m_impl->bytes = bytes;
+        m_impl->pending = true;
+    }
+    m_impl->wake.notify_all();
+}
+
+void JournalWriter::flush() {
+    std::unique_lock lock(m_impl->mutex);
+    m_impl->idle.wait(lock, [this] { return !m_impl->pending && !m_impl->busy; });
+}
+
+QStringList JournalWriter::takeFailures() {
+    std::lock_guard lock(m_impl->mutex);
+    return std::exchange(m_impl->failures, QStringList());
+}
+
 void PaperJournal::open(const QString& path, const PaperWork& opening) {
+    // What was asked for the last paper is on the disk before this one's
+    // file is looked at.
+    flush();
     m_path = path;
     m_opening = opening;
     m_last = opening;
@@ -220,23 +294,36 @@ void PaperJournal::keep(const PaperWork& work) {
     write(work);
 }
 
+std::optional<PaperWork> PaperJournal::saved() {
+    flush();
+    return ReadJournal(m_path);
+}
+
+void PaperJournal::flush() {
+    m_writer.flush();
+    reportFailures();
+}
+
 void PaperJournal::discard() {
     if (!m_open)
         return;
     // Only this paper's work goes: the file may hold it from this session
     // or from an earlier one that was never put back; another paper's work
     // (this paper's could not be written over it) stays.
-    const std::optional<PaperWork> saved = ReadJournal(m_path);
-    if (saved && saved->paper == m_opening.paper)
+    const std::optional<PaperWork> work = saved();
+    if (work && work->paper == m_opening.paper)
         RemoveFileDurably(m_path);
     m_changed = false;
 }
 
-bool PaperJournal::write(const PaperWork& work) {
-    if (WriteJournal(m_path, work))
-        return true;
-    ReportLocalFileWriteFailure(m_path, QStringLiteral("无法写入文件 %1").arg(m_path));
-    return false;
+void PaperJournal::write(const PaperWork& work) {
+    m_writer.write(m_path, EncodeJournal(work));
+    reportFailures();
+}
+
+void PaperJournal::reportFailures() {
+    for (const QString& path : m_writer.takeFailures())
+        ReportLocalFileWriteFailure(path, QStringLiteral("无法写入文件 %1").arg(path));
 }
 
 } // namespace marking

@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace marking {
@@ -91,6 +92,29 @@ bool WorkFits(const PaperWork& work, const PaperIdentity& paper,
 void PutBackUnscored(imaging::VectorLayer& layer, const QList<TSubQuestion>& subQuestions,
                      const QList<int>& unscored);
 
+// Writes journal files on a thread of its own, so that a change costs the
+// window no wait for the disk (a durable write takes milliseconds: the
+// flushes of the file and of its folder). Writes happen in the order asked;
+// one asked for while another waits replaces it, since a journal holds the
+// latest work only. Finishes what was asked before it is destroyed.
+class JournalWriter {
+public:
+    JournalWriter();
+    ~JournalWriter();
+    JournalWriter(const JournalWriter&) = delete;
+    JournalWriter& operator=(const JournalWriter&) = delete;
+
+    void write(const QString& path, const QByteArray& bytes);
+    // Returns once everything asked so far is on the disk (or has failed).
+    void flush();
+    // Files whose write failed since the last call.
+    QStringList takeFailures();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
 // The journal of the paper on screen: opened with the paper's work as it
 // came on screen, it writes the work whenever it differs from what was last
 // seen, so keys that change nothing write nothing. A journal of another
@@ -114,14 +138,24 @@ public:
     // back from the journal).
     bool hasWork() const { return m_open && m_changed; }
 
+    // The work in the file once every write asked for is done; nullopt as
+    // ReadJournal gives it.
+    std::optional<PaperWork> saved();
+    // Returns once every write asked for is on the disk.
+    void flush();
+
     // The paper was submitted or given up: the file goes when it holds
     // this paper's work; a journal of another paper stays. Nothing counts
     // as the marker's work any more.
     void discard();
 
 private:
-    bool write(const PaperWork& work);
+    void write(const PaperWork& work);
+    // A failed write is told once per file and session, on the window's
+    // thread.
+    void reportFailures();
 
+    JournalWriter m_writer;
     QString m_path;
     PaperWork m_opening;
     PaperWork m_last;

@@ -65,3 +65,6 @@ echo
 QT_QPA_PLATFORM=offscreen build/bench/bench_imaging --benchmark_min_time=0.2 2>/dev/null
 # A paper of 100,000 marks: read from its tag, counted and written again.
 QT_QPA_PLATFORM=offscreen build/bench/bench_marks --benchmark_min_time=0.2 2>/dev/null
+# The journal of the open paper: one change at the tag limit, on the window
+# and until it is on the disk.
+QT_QPA_PLATFORM=offscreen build/bench/bench_journal --benchmark_min_time=0.2 2>/dev/null

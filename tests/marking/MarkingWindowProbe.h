@@ -7,6 +7,7 @@
 #include "HistoryGrid.h"
 #include "ImageView.h"
 #include "UntMainWindow.h"
+#include "WorkJournal.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -46,6 +47,10 @@ public:
           FrmChangePassword(w.FrmChangePassword), FrmOriPaper(w.FrmOriPaper) {}
 
     TFrmMainWindow& window;
+
+    // Returns once the journal of the open paper is on the disk (the window
+    // writes it on a thread of its own).
+    void flushJournal() const { window.m_journal->flush(); }
 
     // Controls.
     QComboBox* const& ComboBoxCallBackNumber;

@@ -55,6 +55,8 @@ protected:
 
     QString journalPath() const { return JournalPath(state.UserId, state.PermissionId); }
     std::optional<marking::PaperWork> journal() const {
+        if (window)
+            probe().flushJournal();
         return marking::ReadJournal(journalPath());
     }
     QString tag() const { return paper::BuildTag(view().layer(), state.SubQuestions); }

@@ -251,18 +251,20 @@ TEST(WorkJournal, WritesOnlyChangesAndRemovesOnlyItsOwnPaper) {
     marking::PaperJournal journal;
     journal.open(path, opening);
     journal.note(opening); // nothing changed: nothing written
+    journal.flush();
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(journal.hasWork());
     journal.note(SomeWork());
     EXPECT_TRUE(journal.hasWork());
-    EXPECT_EQ(marking::ReadJournal(path), SomeWork());
+    EXPECT_EQ(journal.saved(), SomeWork());
 
     // The same work again is not written again.
     QFile::remove(path);
     journal.note(SomeWork());
+    journal.flush();
     EXPECT_FALSE(QFileInfo::exists(path));
     journal.note(opening); // taken back: still a change
-    EXPECT_EQ(marking::ReadJournal(path), opening);
+    EXPECT_EQ(journal.saved(), opening);
 
     journal.discard();
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -277,10 +279,41 @@ TEST(WorkJournal, WritesOnlyChangesAndRemovesOnlyItsOwnPaper) {
     journal.discard();
     EXPECT_EQ(marking::ReadJournal(path), other);
     journal.note(SomeWork());
-    EXPECT_EQ(marking::ReadJournal(path), SomeWork());
+    EXPECT_EQ(journal.saved(), SomeWork());
     // Closed, it writes nothing more.
     journal.close();
     journal.note(opening);
+    EXPECT_EQ(journal.saved(), SomeWork());
+}
+
+// Changes come faster than the disk takes them: the last one always ends
+// up in the file, and a discard never races a write still on its way.
+TEST(WorkJournal, TheLastOfManyQuickChangesIsTheOneOnTheDisk) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("journal.json"));
+    PaperWork opening;
+    opening.paper = kPaper;
+    marking::PaperJournal journal;
+    journal.open(path, opening);
+    PaperWork work = SomeWork();
+    for (int i = 0; i < 200; ++i) {
+        work.edits[0] = QString::number(i);
+        journal.note(work);
+    }
+    EXPECT_EQ(journal.saved(), work);
+    for (int i = 0; i < 50; ++i) {
+        work.edits[0] = QString::number(i);
+        journal.note(work);
+    }
+    journal.discard();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    // Destroyed with a write asked for: the write is finished first.
+    {
+        marking::PaperJournal last;
+        last.open(path, opening);
+        last.note(SomeWork());
+    }
     EXPECT_EQ(marking::ReadJournal(path), SomeWork());
 }
 
