@@ -128,6 +128,9 @@ xdotool windowfocus "$marking"
 
 # --- the review system ----------------------------------------------------------
 keys F4
+# The paper on screen has unsubmitted work: the window asks first (OK).
+sleep 1
+keys Return
 sleep 1
 signIn r01 1 review
 sleep 2
