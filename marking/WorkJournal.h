@@ -13,7 +13,8 @@
 // this file, and UTF-8 holds every character the marker may have put on the
 // paper exactly, so the restored paper is the one that was on screen (GBK
 // would turn a character it lacks into "?" before the submission does).
-// The password is never part of it. Writes are durable (WriteFileDurably).
+// The password is never part of it. Writes are durable (WriteFileDurably)
+// and made on a thread of their own (JournalWriter).
 //
 // Reading is bounded and distrustful: a file larger than kMaxJournalBytes is
 // not read, and anything but a document of this format and version with
