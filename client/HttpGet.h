@@ -11,15 +11,20 @@ struct HttpResult {
     bool ok = false; // transfer completed with a success (2xx) status
     int status = 0;  // HTTP status, 0 when no reply arrived
     QByteArray body; // reply body, bytes unchanged
-    QString error;   // why it failed (never contains the address)
+    // Why it failed, one of the reasons of FailureReason.h; it names the
+    // server's host and port at most, never the path or the query.
+    QString error;
 };
 
 class IHttpGet {
 public:
     virtual ~IHttpGet() = default;
-    // `address` is an encoded absolute address ("http://host:port/Cmd?...").
-    // Every request travels at most once: a connection that drops before the
-    // whole reply has arrived is a failed request, never sent again.
+    // `address` is an encoded absolute address ("http://host:port/Cmd?..."
+    // or "https://..."). Every command that changes something on the server
+    // travels at most once: a connection that drops before the whole reply
+    // has arrived is a failed request, never sent again. A read-only query
+    // or a picture may be sent once more, when the kept-alive connection it
+    // was sent on fails before any of its reply arrived.
     virtual HttpResult get(const QByteArray& address) = 0;
 
     // Called as each GET of getAll completes, with its position in the list;
@@ -43,13 +48,23 @@ public:
 // local event loop that excludes user input: windows keep repainting while
 // the user cannot start a second request. The wait cursor is the windows'
 // business: they show it around each command. getAll sends its GETs at the
-// same time, each on a connection of its own, and runs `onWorker` on the
-// transfer thread that received the reply.
+// same time and runs `onWorker` on the transfer thread that received the
+// reply.
+//
+// "https://" addresses go over TLS, the server's certificate verified
+// against the system's trust store (OpenSSL's default paths, so
+// SSL_CERT_FILE and SSL_CERT_DIR count) and its host name or IP address
+// checked; nothing falls back to plain HTTP. A command that changes
+// something on the server gets a new connection that carries it alone;
+// read-only queries and pictures share a small pool of kept-alive
+// connections per server.
 class QtHttpGet : public IHttpGet {
 public:
     // `timeoutMs` limits each request as a whole, from sending to the last
     // byte of the reply (a server trickling bytes does not extend it).
     explicit QtHttpGet(int timeoutMs = 30000, qint64 maxReplyBytes = 64 * 1024 * 1024);
+    QtHttpGet(const QtHttpGet&) = delete;
+    QtHttpGet& operator=(const QtHttpGet&) = delete;
     ~QtHttpGet() override;
     HttpResult get(const QByteArray& address) override;
     QList<HttpResult> getAll(const QList<QByteArray>& addresses, const Arrival& arrived = {},

@@ -1,5 +1,7 @@
 #include "UntPublic.h"
 
+#include "CoordinateLimits.h"
+#include "FailureReason.h"
 #include "GbkText.h"
 #include "HttpGet.h"
 #include "Messages.h"
@@ -60,42 +62,63 @@ bool TPublicFuctionObject::ValidateUser(const QString& userId, const QString& pa
         address.add(QStringLiteral("UserId"), userId)
             .add(QStringLiteral("Password"), password)
             .add(QStringLiteral("OperMac"), operMac);
-        if (!fetchXml(m_http, m_xml, address) || m_xml.topLevelCount() < 2)
+        // A sign-in that never reached a readable reply says why; the
+        // previous reply's message (a wrong password, say) would mislead.
+        const HttpResult result = m_http.get(address.encoded());
+        if (!result.ok) {
+            LastMessage = ConnectionFailedMessage(result.error);
             return false;
+        }
+        if (!m_xml.load(result.body) || m_xml.topLevelCount() < 2) {
+            LastMessage = ConnectionFailedMessage(UnreadableReplyReason());
+            return false;
+        }
 
         // From here on the new user and password stay even if the reply is refused.
         UserId = userId;
         Password = password;
-
-        QString value;
-        if (!m_xml.attribute(QStringLiteral("Name"), &value))
-            return false;
-        UserName = TrimCtl(value);
-        if (!m_xml.attribute(QStringLiteral("Descrip"), &value))
-            return false;
-        LastMessage = TrimCtl(value);
-        if (!m_xml.attribute(QStringLiteral("Login"), &value))
-            return false;
-        if (TrimCtl(value) == QStringLiteral("F"))
-            return false;
-
-        const int count = m_xml.recordCount();
-        Permissions.resize(count);
-        for (int i = 0; i < count; ++i) {
-            TMyPermissionRecord& record = Permissions[i];
-            record.PermissionId = m_xml.recordField(i, QStringLiteral("PermissionId"));
-            record.PermissionName = m_xml.recordField(i, QStringLiteral("PermissionName"));
-            record.MarkConfig = m_xml.recordField(i, QStringLiteral("MarkConfig"));
-        }
-        if (Permissions.isEmpty()) {
-            if (LastMessage.isEmpty())
-                LastMessage = QStringLiteral("您没有批阅权限,请联系管理员");
-            return false;
-        }
-        return true;
+        return readSignInReply();
     });
     Validated = ok;
     return ok;
+}
+
+bool TPublicFuctionObject::readSignInReply() {
+    // A reply without the attributes of a sign-in reply is not one.
+    const QString unreadable = ConnectionFailedMessage(UnreadableReplyReason());
+    QString value;
+    if (!m_xml.attribute(QStringLiteral("Name"), &value)) {
+        LastMessage = unreadable;
+        return false;
+    }
+    UserName = TrimCtl(value);
+    if (!m_xml.attribute(QStringLiteral("Descrip"), &value)) {
+        LastMessage = unreadable;
+        return false;
+    }
+    LastMessage = TrimCtl(value);
+    if (!m_xml.attribute(QStringLiteral("Login"), &value)) {
+        if (LastMessage.isEmpty())
+            LastMessage = unreadable;
+        return false;
+    }
+    if (TrimCtl(value) == QStringLiteral("F"))
+        return false;
+
+    const int count = m_xml.recordCount();
+    Permissions.resize(count);
+    for (int i = 0; i < count; ++i) {
+        TMyPermissionRecord& record = Permissions[i];
+        record.PermissionId = m_xml.recordField(i, QStringLiteral("PermissionId"));
+        record.PermissionName = m_xml.recordField(i, QStringLiteral("PermissionName"));
+        record.MarkConfig = m_xml.recordField(i, QStringLiteral("MarkConfig"));
+    }
+    if (Permissions.isEmpty()) {
+        if (LastMessage.isEmpty())
+            LastMessage = QStringLiteral("您没有批阅权限,请联系管理员");
+        return false;
+    }
+    return true;
 }
 
 QString MacAddressDigits(const QString& hardwareAddress) {

@@ -143,6 +143,9 @@ private:
     bool readBasic();
     bool readSubQuestions();
     bool readPaper();
+    // The rest of ValidateUser once its reply is loaded: name, message,
+    // refusal and permissions.
+    bool readSignInReply();
     // StudentId and AllTurnInfo ("$" made "&") of a GetQuestion or CallBack reply.
     void readPaperFields();
     QString permissionFolder() const;

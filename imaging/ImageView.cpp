@@ -58,7 +58,8 @@ void ImageView::setBackgroundColor(const QColor& color) {
 
 bool ImageView::loadPicture(const QString& address) {
     DecodedPicture loaded;
-    if (address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
+    if (address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+        address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
         if (m_loader) {
             if (const std::optional<QByteArray> bytes = m_loader(address))
                 loaded = DecodePicture(*bytes);

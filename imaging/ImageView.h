@@ -33,7 +33,7 @@
 
 namespace imaging {
 
-// Downloads the bytes of a picture from an "http://" address; nullopt on any
+// Downloads the bytes of a picture from an "http://" or "https://" address; nullopt on any
 // failure. The client layer provides it (the view does no networking itself).
 using PictureLoader = std::function<std::optional<QByteArray>(const QString& address)>;
 
@@ -71,13 +71,13 @@ public:
     // Colour of the area around the picture and of blank().
     void setBackgroundColor(const QColor& color);
 
-    // Loads a picture: an address starting with "http://" (any letter case)
+    // Loads a picture: an address starting with "http://" or "https://" (any letter case)
     // through the picture loader, anything else as a file path; JPEG and PNG
     // (any format QImage reads). Returns false on failure, and then the view
     // holds an EMPTY picture: a stale picture never passes for the new one.
     // Objects stay in both cases; the selection is removed.
     bool loadPicture(const QString& address);
-    // The loader of this view; without one, "http://" addresses fail.
+    // The loader of this view; without one, "http://" and "https://" addresses fail.
     void setPictureLoader(PictureLoader loader);
 
     // --- Vector layer ----------------------------------------------------

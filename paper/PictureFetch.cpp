@@ -58,7 +58,8 @@ QList<FetchedPicture> FetchPicturesForRegions(IHttpGet& http, const QStringList&
 }
 
 QString PictureName(const QString& address) {
-    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+        !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return address;
     const int q = address.indexOf(QLatin1Char('?'));
     if (q < 0)

@@ -2,6 +2,7 @@
 
 #include "AccessibleNames.h"
 #include "AppError.h"
+#include "FailureReason.h"
 #include "GbkText.h"
 #include "GdiColor.h"
 #include "HttpGet.h"
@@ -155,11 +156,11 @@ void TFrmStaticUser::fillTable(const QString& command, const QString& parameter,
     address.add(parameter, value);
     const HttpResult reply = m_state.http().get(address.encoded());
     if (!reply.ok)
-        RaiseError(reply.error.isEmpty() ? QStringLiteral("request failed") : reply.error);
+        RaiseError(ConnectionFailedMessage(reply.error));
 
     XmlReply& xml = m_state.xml();
     if (!xml.load(reply.body))
-        RaiseError(QStringLiteral("the reply is empty or not well-formed XML"));
+        RaiseError(ConnectionFailedMessage(UnreadableReplyReason()));
     if (xml.topLevelCount() < 2)
         return;
 

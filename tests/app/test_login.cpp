@@ -165,11 +165,14 @@ TEST_F(LoginTest, ValuesTravelUnchangedWhateverTheyHold) {
         << mac.toStdString();
 }
 
-TEST_F(LoginTest, RefusalShowsTheServersTextAndAnUnreachableServerRepeatsIt) {
-    // First attempt against a closed port: nothing to show yet.
+TEST_F(LoginTest, RefusalShowsTheServersTextAndAnUnreachableServerSaysSo) {
+    // An unreachable server is named as such, on the first attempt and
+    // after a refusal: never the refusal's text again.
+    const QString unreachable = QStringLiteral("连接服务器失败：无法连接到 127.0.0.1:1");
     typeSignIn("127.0.0.1:1", "t01", "bad");
     login.btnLogin->click();
-    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(messages.shown, QStringList{unreachable});
+    messages.shown.clear();
 
     server.setReply("ValidateUser", GbkXml(kRefused));
     typeSignIn(server.address(), "t01", "bad");
@@ -180,7 +183,7 @@ TEST_F(LoginTest, RefusalShowsTheServersTextAndAnUnreachableServerRepeatsIt) {
     typeSignIn("127.0.0.1:1", "t01", "bad");
     login.btnLogin->click();
     ASSERT_EQ(messages.shown.size(), 2);
-    EXPECT_EQ(messages.shown[1], QStringLiteral("密码错误 请重试"));
+    EXPECT_EQ(messages.shown[1], unreachable);
     EXPECT_TRUE(opened.isEmpty());
 }
 

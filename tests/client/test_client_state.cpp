@@ -137,11 +137,13 @@ TEST_F(ClientState, ValidateUserFailuresLeaveWhatWasReadBeforeThem) {
              QStringLiteral("</r>")),
          200, QStringLiteral("说明"), QStringLiteral("李四"), true, true},
         {"error status", Xml(QStringLiteral("<r Name=\"x\" Descrip=\"y\" Login=\"T\"/>")), 500,
-         QStringLiteral("旧消息"), QStringLiteral("旧名"), false, true},
+         QStringLiteral("连接服务器失败：服务器返回错误 500"), QStringLiteral("旧名"), false, true},
         {"no declaration", gbk::encode(QStringLiteral("<r Name=\"x\" Descrip=\"y\" Login=\"T\"/>")),
-         200, QStringLiteral("旧消息"), QStringLiteral("旧名"), false, true},
-        {"blank body", QByteArray(" \r\n "), 200, QStringLiteral("旧消息"), QStringLiteral("旧名"),
-         false, true},
+         200, QStringLiteral("连接服务器失败：服务器的回复无法读取"), QStringLiteral("旧名"), false,
+         true},
+        {"blank body", QByteArray(" \r\n "), 200,
+         QStringLiteral("连接服务器失败：服务器的回复无法读取"), QStringLiteral("旧名"), false,
+         true},
     };
     for (const RefusedSignIn& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,13 +171,13 @@ TEST_F(ClientState, ValidateUserFailuresLeaveWhatWasReadBeforeThem) {
     }
 }
 
-TEST_F(ClientState, ValidateUserAgainstAnUnreachableServerKeepsTheMessage) {
+TEST_F(ClientState, ValidateUserAgainstAnUnreachableServerSaysSo) {
     state.ServerUrl = QStringLiteral("http://127.0.0.1:1");
     state.Validated = true;
     state.LastMessage = QStringLiteral("旧消息");
     EXPECT_FALSE(state.ValidateUser(QStringLiteral("u"), QStringLiteral("p")));
     EXPECT_FALSE(state.Validated);
-    EXPECT_EQ(state.LastMessage, QStringLiteral("旧消息"));
+    EXPECT_EQ(state.LastMessage, QStringLiteral("连接服务器失败：无法连接到 127.0.0.1:1"));
     EXPECT_EQ(state.UserId, QStringLiteral("u1"));
 }
 

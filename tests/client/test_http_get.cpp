@@ -231,7 +231,7 @@ TEST(HttpGet, TheLimitCoversTheWholeRequestNotOnlySilence) {
     const qint64 elapsed = clock.elapsed();
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.body.isEmpty());
-    EXPECT_EQ(result.error, QStringLiteral("timed out"));
+    EXPECT_EQ(result.error, QStringLiteral("服务器在0.8秒内没有回复"));
     EXPECT_GE(elapsed, 750);
     EXPECT_LT(elapsed, 2500);
 }

@@ -431,9 +431,9 @@ Message StartingSo(const QString& text) {
 
 const Row kRows[] = {
     // The sign-in window: no system opens, the window stays usable; no reply
-    // was read, so there is no reason to show.
-    {"ValidateUser", Faults::Every, Stage::SignInWindow, &M::clickSignIn, kNothing, NoSystemOpened,
-     NextTry::SignIn},
+    // was read, so the sign-in says the connection failed.
+    {"ValidateUser", Faults::Every, Stage::SignInWindow, &M::clickSignIn,
+     StartingSo(QStringLiteral("连接服务器失败：")), NoSystemOpened, NextTry::SignIn},
     // The first show fetches the parameters; without them the window has
     // no score edits and says nothing.
     {"GetParam", Faults::Every, Stage::MarkerSignedIn, &M::openMarkingWindow, kNothing,

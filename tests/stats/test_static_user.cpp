@@ -261,12 +261,12 @@ struct FailureCase {
 };
 
 TEST_F(StaticUserTest, AFailureStopsTheShowingWithOneMessageAndKeepsTheRowsStoredSoFar) {
-    const QString notWellFormed = QStringLiteral("the reply is empty or not well-formed XML");
+    const QString notWellFormed = QStringLiteral("连接服务器失败：服务器的回复无法读取");
     const FailureCase cases[] = {
-        {1, Fault::Status500, {}, QStringLiteral("HTTP status 500"), 2, 1},
+        {1, Fault::Status500, {}, QStringLiteral("连接服务器失败：服务器返回错误 500"), 2, 1},
         {0, Fault::Malformed, {}, notWellFormed, 2, 1},
         {3, Fault::Empty, {}, notWellFormed, 2, 1},
-        {0, Fault::Drop, {}, QString(), 2, 1},
+        {0, Fault::Drop, {}, notWellFormed, 2, 1},
         {2, Fault::TooMany, {}, QStringLiteral("the reply holds more than 1000 records"), 2, 1},
         // A value a numeric field does not take: the records before it stay.
         {2,

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <QFile>
 #include <QHash>
 #include <QQueue>
 
@@ -26,7 +27,8 @@ QByteArray pathOf(const QByteArray& target) {
 } // namespace
 
 struct ScriptedServer::Impl {
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> owned;
+    httplib::Server& server;
     std::thread thread;
     int port = 0;
 
@@ -49,6 +51,9 @@ struct ScriptedServer::Impl {
     int delayMs = 0;
     QList<QByteArray> targets;
 
+    explicit Impl(std::unique_ptr<httplib::Server> listener)
+        : owned(std::move(listener)), server(*owned) {}
+    void start();
     void handle(const httplib::Request& req, httplib::Response& res) {
         const QByteArray target = QByteArray::fromStdString(req.target);
         const QString command =
@@ -121,20 +126,31 @@ struct ScriptedServer::Impl {
     }
 };
 
-ScriptedServer::ScriptedServer() : m_impl(std::make_unique<Impl>()) {
-    Impl* impl = m_impl.get();
-    impl->server.Get(".*", [impl](const httplib::Request& req, httplib::Response& res) {
-        impl->handle(req, res);
-    });
+ScriptedServer::ScriptedServer()
+    : m_impl(std::make_unique<Impl>(std::make_unique<httplib::Server>())) {
+    m_impl->start();
+}
+
+ScriptedServer::ScriptedServer(const QString& certFile, const QString& keyFile)
+    : m_impl(std::make_unique<Impl>(std::make_unique<httplib::SSLServer>(
+          QFile::encodeName(certFile).constData(), QFile::encodeName(keyFile).constData()))) {
+    if (!m_impl->server.is_valid())
+        throw std::runtime_error("scripted server: cannot use the certificate or key");
+    m_impl->start();
+}
+
+void ScriptedServer::Impl::start() {
+    server.Get(".*",
+               [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
     // One request per connection: an idle keep-alive connection would hold
     // stop() for the whole keep-alive time-out.
-    impl->server.set_keep_alive_max_count(1);
-    impl->port = impl->server.bind_to_any_port("127.0.0.1");
-    if (impl->port <= 0)
+    server.set_keep_alive_max_count(1);
+    port = server.bind_to_any_port("127.0.0.1");
+    if (port <= 0)
         throw std::runtime_error("scripted server: cannot bind 127.0.0.1");
-    impl->thread = std::thread([impl] { impl->server.listen_after_bind(); });
+    thread = std::thread([this] { server.listen_after_bind(); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!impl->server.is_running() && std::chrono::steady_clock::now() < deadline)
+    while (!server.is_running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 

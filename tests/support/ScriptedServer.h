@@ -10,7 +10,9 @@
 
 class ScriptedServer {
 public:
-    ScriptedServer();  // starts listening at once
+    ScriptedServer(); // starts listening at once
+    // The same over TLS (HTTPS), with a certificate and key in PEM files.
+    ScriptedServer(const QString& certFile, const QString& keyFile);
     ~ScriptedServer(); // stops and joins
 
     int port() const;

@@ -1,0 +1,337 @@
+#include "HttpConnection.h"
+
+#include "FailureReason.h"
+#include "GbkText.h"
+
+#include <httplib.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+
+#include <QUrl>
+
+#include <poll.h>
+
+#include <cstdlib>
+
+// Why not QNetworkAccessManager: Qt 6.4 sends a GET again, on a new
+// connection, when the connection drops before the reply's status line (up
+// to three times, also for custom verbs and requests with a body), and
+// offers no setting against it; a submission the server stored just before
+// the drop would be stored twice. cpp-httplib's client sends each request
+// once and reports a drop as a failure. A command that changes something
+// gets a connection of its own: reusing an idle keep-alive connection races
+// the server closing it, and losing that race would fail a request the
+// server may or may not have seen. Reads may take that risk, since sending
+// one again is harmless.
+
+namespace http_transport {
+
+namespace {
+
+// Kept-alive connections per server, and how long one may wait idle.
+constexpr std::size_t kMaxIdlePerServer = 6;
+constexpr auto kIdleLimit = std::chrono::seconds(60);
+
+const char* const kReadOnlyCommands[] = {
+    "GetParam",    "GetInfoParam",       "GetImageFile", "StaticUser",
+    "StatSubject", "QueryStatUserCount", "QueryQuality", "QuerySubject",
+    "QueryClass",  "QueryQuestion",      "GetCutParam",  "QueryStQuestion",
+};
+
+// OpenSSL's certificate check, for each certificate of the chain and the
+// host name: the first error it finds is kept for the failure's reason.
+int OnVerify(int ok, X509_STORE_CTX* store) {
+    if (ok)
+        return ok;
+    auto* ssl =
+        static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    if (ssl) {
+        if (auto* owner = static_cast<Connection*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl))))
+            owner->noteCertificateError(X509_STORE_CTX_get_error(store));
+    }
+    return ok;
+}
+
+// TLS 1.2 or later; the chain verified against the shared trust store and
+// the host name (or IP address) checked by OpenSSL during the handshake.
+void PrepareTls(httplib::SSLClient& client, const std::string& host, X509_STORE* trusted,
+                Connection* owner) {
+    SSL_CTX* ctx = client.ssl_context();
+    if (!ctx)
+        return; // the client is not valid and connects nowhere
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    // Without a store the context keeps its empty one: nothing verifies.
+    if (trusted && X509_STORE_up_ref(trusted) == 1)
+        SSL_CTX_set_cert_store(ctx, trusted);
+    X509_VERIFY_PARAM* param = SSL_CTX_get0_param(ctx);
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1)
+        X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size());
+    SSL_CTX_set_app_data(ctx, owner);
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, &OnVerify);
+    // OpenSSL's check above takes the place of cpp-httplib's own, which
+    // would read the whole system store again for every connection (40 ms
+    // and more) and look at the host name only after the handshake.
+    client.enable_server_certificate_verification(false);
+}
+
+} // namespace
+
+QString Target::server() const {
+    const QString name = QString::fromStdString(host);
+    return (name.contains(QLatin1Char(':')) ? QLatin1Char('[') + name + QLatin1Char(']') : name) +
+           QLatin1Char(':') + QString::number(port);
+}
+
+std::string Target::poolKey() const {
+    return (tls ? "https://" : "http://") + host + ':' + std::to_string(port);
+}
+
+bool SplitAddress(const QByteArray& address, Target* target) {
+    // Strict parsing refuses what an encoded address never holds (a raw
+    // space, a bad escape) while keeping GBK escapes that are not UTF-8.
+    const QUrl url = QUrl::fromEncoded(address, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        url.host().isEmpty() || !url.userInfo().isEmpty())
+        return false;
+    target->tls = scheme == QLatin1String("https");
+    target->host = url.host().toStdString();
+    target->port = url.port(target->tls ? 443 : 80);
+    const qsizetype authority = address.indexOf("//") + 2;
+    qsizetype start = authority;
+    while (start < address.size() && !QByteArray("/?#").contains(address[start]))
+        ++start;
+    QByteArray rest = address.mid(start);
+    const qsizetype fragment = rest.indexOf('#');
+    if (fragment >= 0)
+        rest.truncate(fragment);
+    if (!rest.startsWith('/'))
+        rest.prepend('/');
+    target->pathAndQuery = rest.toStdString();
+    target->readOnly = IsReadOnlyCommand(rest);
+    return true;
+}
+
+QString ServerOfAddress(const QByteArray& address) {
+    const qsizetype scheme = address.indexOf("://");
+    QByteArray server = scheme < 0 ? address : address.mid(scheme + 3);
+    for (const char stop : {'/', '?', '#'}) {
+        const qsizetype at = server.indexOf(stop);
+        if (at >= 0)
+            server.truncate(at);
+    }
+    // User information never appears in a message.
+    server = server.mid(server.lastIndexOf('@') + 1);
+    return gbk::decode(QByteArray::fromPercentEncoding(server));
+}
+
+bool IsReadOnlyCommand(const QByteArray& pathAndQuery) {
+    const qsizetype query = pathAndQuery.indexOf('?');
+    const QByteArray path = query < 0 ? pathAndQuery : pathAndQuery.left(query);
+    const QByteArray command = path.mid(path.lastIndexOf('/') + 1);
+    for (const char* readOnly : kReadOnlyCommands) {
+        if (command == readOnly)
+            return true;
+    }
+    return false;
+}
+
+TrustStore::~TrustStore() {
+    X509_STORE_free(m_store); // connections hold references of their own
+}
+
+x509_store_st* TrustStore::store() {
+    std::call_once(m_once, [this] {
+        m_store = X509_STORE_new();
+        // The system's trust store, or the file and folder SSL_CERT_FILE
+        // and SSL_CERT_DIR name instead.
+        if (m_store && X509_STORE_set_default_paths(m_store) != 1) {
+            X509_STORE_free(m_store);
+            m_store = nullptr;
+        }
+        ERR_clear_error();
+    });
+    return m_store;
+}
+
+Connection::Connection(const Target& target, TrustStore& trust, bool keepAlive) {
+    if (target.tls) {
+        auto tls = std::make_unique<httplib::SSLClient>(target.host, target.port);
+        PrepareTls(*tls, target.host, trust.store(), this);
+        m_client = std::move(tls);
+    } else {
+        m_client = std::make_unique<httplib::ClientImpl>(target.host, target.port);
+    }
+    m_client->set_url_encode(false); // the target is sent byte for byte
+    m_client->set_keep_alive(keepAlive);
+    m_client->set_follow_location(false);
+    // A TLS client writes its last handshake message and then the request:
+    // without this the request would wait for the server's delayed ACK.
+    m_client->set_tcp_nodelay(true);
+}
+
+Connection::~Connection() = default;
+
+QString Connection::certificateProblem() const {
+    const long error = m_certificateError;
+    return error == 0 ? QString() : QString::fromUtf8(X509_verify_cert_error_string(error));
+}
+
+bool Connection::reusable() {
+    if (!m_client->is_socket_open())
+        return false;
+    pollfd idle{m_client->socket(), POLLIN, 0};
+    return ::poll(&idle, 1, 0) == 0;
+}
+
+void Connection::noteCertificateError(long error) {
+    long none = 0;
+    m_certificateError.compare_exchange_strong(none, error);
+}
+
+std::unique_ptr<Connection> ConnectionPool::take(const Target& target) {
+    std::vector<std::unique_ptr<Connection>> stale; // closed once the lock is released
+    std::unique_ptr<Connection> found;
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<std::unique_ptr<Connection>>& idle = m_idle[target.poolKey()];
+        while (!idle.empty() && !found) {
+            std::unique_ptr<Connection> last = std::move(idle.back());
+            idle.pop_back();
+            if (Clock::now() - last->idleSince < kIdleLimit && last->reusable())
+                found = std::move(last);
+            else
+                stale.push_back(std::move(last));
+        }
+    }
+    if (!found)
+        return fresh(target, true);
+    found->reused = true;
+    return found;
+}
+
+std::unique_ptr<Connection> ConnectionPool::fresh(const Target& target, bool keepAlive) {
+    return std::make_unique<Connection>(target, m_trust, keepAlive);
+}
+
+void ConnectionPool::giveBack(const Target& target, std::unique_ptr<Connection> connection) {
+    if (!connection->client().is_socket_open())
+        return;
+    connection->idleSince = Clock::now();
+    std::lock_guard lock(m_mutex);
+    std::vector<std::unique_ptr<Connection>>& idle = m_idle[target.poolKey()];
+    if (idle.size() < kMaxIdlePerServer)
+        idle.push_back(std::move(connection));
+    else
+        connection.reset();
+}
+
+struct Transfer::Attempt {
+    bool completed = false; // the whole reply arrived
+    httplib::Error error = httplib::Error::Success;
+    int status = 0;           // once the reply's head arrived
+    bool headArrived = false; // the status line and headers arrived
+    bool tooLarge = false;
+    std::string body;
+};
+
+Transfer::Transfer(const QByteArray& address, qint64 cap, Clock::time_point deadline, int timeoutMs)
+    : m_cap(cap), m_deadline(deadline), m_timeoutMs(timeoutMs) {
+    m_valid = SplitAddress(address, &m_target);
+    if (!m_valid)
+        result.error = CannotConnectReason(ServerOfAddress(address));
+}
+
+void Transfer::run(ConnectionPool& pool) {
+    if (!m_valid)
+        return;
+    std::unique_ptr<Connection> connection =
+        m_target.readOnly ? pool.take(m_target) : pool.fresh(m_target, false);
+    Attempt attempt = send(*connection);
+    // A kept-alive connection the server closed as it was being reused:
+    // the read goes once more, on a new connection, if nothing of its reply
+    // came. Commands never get here: theirs is a connection of its own.
+    const bool dropped =
+        attempt.error == httplib::Error::Read || attempt.error == httplib::Error::Write;
+    if (connection->reused && dropped && !attempt.headArrived && !m_timedOut) {
+        connection = pool.fresh(m_target, true);
+        attempt = send(*connection);
+    }
+    judge(attempt, *connection);
+    if (m_target.readOnly && result.ok)
+        pool.giveBack(m_target, std::move(connection));
+}
+
+Transfer::Attempt Transfer::send(Connection& connection) {
+    Attempt attempt;
+    const auto remaining = m_deadline - Clock::now();
+    // A limit that passed before the client could be stopped ends it here.
+    if (m_timedOut || remaining <= Clock::duration::zero()) {
+        m_timedOut = true;
+        attempt.error = httplib::Error::Canceled;
+        return attempt;
+    }
+    httplib::ClientImpl& client = connection.client();
+    client.set_connection_timeout(remaining);
+    client.set_read_timeout(remaining);
+    client.set_write_timeout(remaining);
+    {
+        std::lock_guard lock(m_clientMutex);
+        m_client = &client;
+    }
+    const httplib::Result reply = client.Get(
+        m_target.pathAndQuery, httplib::Headers(),
+        [&](const httplib::Response& response) {
+            attempt.headArrived = true;
+            attempt.status = response.status;
+            const std::string length = response.get_header_value("Content-Length");
+            attempt.tooLarge = !length.empty() && std::strtoll(length.c_str(), nullptr, 10) > m_cap;
+            return !attempt.tooLarge;
+        },
+        [&](const char* data, size_t size) {
+            attempt.tooLarge = qint64(attempt.body.size() + size) > m_cap;
+            if (!attempt.tooLarge)
+                attempt.body.append(data, size);
+            return !attempt.tooLarge;
+        });
+    {
+        std::lock_guard lock(m_clientMutex);
+        m_client = nullptr;
+    }
+    attempt.completed = bool(reply);
+    attempt.error = reply.error();
+    return attempt;
+}
+
+void Transfer::judge(const Attempt& attempt, const Connection& connection) {
+    result.status = attempt.status;
+    const bool cannotConnect = attempt.error == httplib::Error::Connection ||
+                               attempt.error == httplib::Error::ConnectionTimeout;
+    const bool errorStatus = attempt.headArrived && (attempt.status < 200 || attempt.status > 299);
+    if (m_timedOut || (!attempt.completed && Clock::now() >= m_deadline && !cannotConnect)) {
+        result.error =
+            cannotConnect ? CannotConnectReason(m_target.server()) : NoReplyReason(m_timeoutMs);
+    } else if (errorStatus) {
+        result.error = ErrorStatusReason(attempt.status);
+    } else if (attempt.completed && !attempt.tooLarge) {
+        result.body = QByteArray(attempt.body.data(), qsizetype(attempt.body.size()));
+        result.ok = true;
+    } else if (const QString problem = connection.certificateProblem(); !problem.isEmpty()) {
+        result.error = CertificateReason(problem);
+    } else if (cannotConnect) {
+        result.error = CannotConnectReason(m_target.server());
+    } else {
+        result.error = UnreadableReplyReason();
+    }
+}
+
+void Transfer::stop() {
+    m_timedOut = true;
+    std::lock_guard lock(m_clientMutex);
+    if (m_client)
+        m_client->stop();
+}
+
+} // namespace http_transport

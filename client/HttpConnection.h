@@ -1,0 +1,142 @@
+#pragma once
+// The transport below the GET facade (HttpGet): where an address goes, the
+// connections to a server (plain or TLS) and the one GET of an address with
+// its single retry. Used by HttpGet.cpp only.
+
+#include "HttpGet.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace httplib {
+class ClientImpl;
+}
+struct x509_store_st;
+
+namespace http_transport {
+
+using Clock = std::chrono::steady_clock;
+
+// Where an encoded absolute address goes.
+struct Target {
+    bool tls = false;
+    std::string host;
+    int port = 80;
+    std::string pathAndQuery; // the address's own bytes from the first "/" on
+    // A read-only query or a picture: it may reuse a kept-alive connection
+    // and is sent once more when a reused one fails before its reply.
+    bool readOnly = false;
+
+    // "host:port", as a failure names the server.
+    QString server() const;
+    // What connections to the same server share.
+    std::string poolKey() const;
+};
+
+// False for anything that is not an "http://" or "https://" address with a
+// host (or that carries user information).
+bool SplitAddress(const QByteArray& address, Target* target);
+// The server part of an address that SplitAddress refused, as typed.
+QString ServerOfAddress(const QByteArray& address);
+// The commands that change nothing on the server: GetParam, GetInfoParam,
+// GetImageFile and the statistics and review windows' queries. Every other
+// command travels at most once, on a connection of its own.
+bool IsReadOnlyCommand(const QByteArray& pathAndQuery);
+
+// The certificates TLS connections trust: the system's store, read once
+// through OpenSSL's default paths (so SSL_CERT_FILE and SSL_CERT_DIR count)
+// when the first TLS connection needs it.
+class TrustStore {
+public:
+    TrustStore() = default;
+    ~TrustStore();
+    TrustStore(const TrustStore&) = delete;
+    TrustStore& operator=(const TrustStore&) = delete;
+    // Null when OpenSSL could not make one (then no certificate verifies).
+    x509_store_st* store();
+
+private:
+    std::once_flag m_once;
+    x509_store_st* m_store = nullptr;
+};
+
+// One connection to a server: a cpp-httplib client, TLS or not. A TLS one
+// verifies the chain against the trust store and the host name (or IP)
+// inside the handshake, so a refused server never receives a request line.
+class Connection {
+public:
+    Connection(const Target& target, TrustStore& trust, bool keepAlive);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    httplib::ClientImpl& client() { return *m_client; }
+    // Why the server's certificate was refused (OpenSSL's words), or "".
+    QString certificateProblem() const;
+    // Open, idle and with nothing from the server waiting (a server that
+    // closed it, or said anything unasked, makes it unusable).
+    bool reusable();
+
+    // Called by OpenSSL's certificate check on a transfer thread.
+    void noteCertificateError(long error);
+
+    bool reused = false; // carried a request before
+    Clock::time_point idleSince;
+
+private:
+    std::unique_ptr<httplib::ClientImpl> m_client;
+    std::atomic<long> m_certificateError{0};
+};
+
+// A small pool of kept-alive connections per server, for read-only queries
+// and pictures.
+class ConnectionPool {
+public:
+    explicit ConnectionPool(TrustStore& trust) : m_trust(trust) {}
+    // An idle connection to the target's server, or a new one.
+    std::unique_ptr<Connection> take(const Target& target);
+    // A new connection that no request has used.
+    std::unique_ptr<Connection> fresh(const Target& target, bool keepAlive);
+    // Keeps a connection whose request completed, while there is room.
+    void giveBack(const Target& target, std::unique_ptr<Connection> connection);
+
+private:
+    TrustStore& m_trust;
+    std::mutex m_mutex;
+    std::map<std::string, std::vector<std::unique_ptr<Connection>>> m_idle;
+};
+
+// One GET on a transfer thread. The requesting thread may stop it (its time
+// limit) while it runs.
+class Transfer {
+public:
+    Transfer(const QByteArray& address, qint64 cap, Clock::time_point deadline, int timeoutMs);
+    void run(ConnectionPool& pool);
+    void stop();
+    HttpResult result;
+
+private:
+    struct Attempt;
+    Attempt send(Connection& connection);
+    void judge(const Attempt& attempt, const Connection& connection);
+
+    Target m_target;
+    bool m_valid = false;
+    QString m_invalidServer;
+    qint64 m_cap = 0;
+    Clock::time_point m_deadline;
+    int m_timeoutMs = 0;
+    std::atomic<bool> m_timedOut{false};
+    std::mutex m_clientMutex;
+    httplib::ClientImpl* m_client = nullptr; // while an attempt runs
+};
+
+} // namespace http_transport
