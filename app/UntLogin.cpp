@@ -5,6 +5,7 @@
 #include "GbkText.h"
 #include "Messages.h"
 #include "PasswordEcho.h"
+#include "RequestAddress.h"
 #include "UntMainWindow.h"
 #include "UntPublic.h"
 #include "UntViewTeach.h"
@@ -52,7 +53,8 @@ TFrmLogin::TFrmLogin(TPublicFuctionObject& state, QWidget* parent)
 
     ServerIP = new QLineEdit(this);
     ServerIP->setObjectName(QStringLiteral("ServerIP"));
-    ServerIP->setMaxLength(15);
+    // Room for any host name with a port and a path ("https://" included).
+    ServerIP->setMaxLength(255);
     row(QStringLiteral("服务器IP"), ServerIP);
 
     edtUserName = new QLineEdit(this);
@@ -100,7 +102,7 @@ TFrmLogin::TFrmLogin(TPublicFuctionObject& state, QWidget* parent)
 
 void TFrmLogin::btnLoginClick() {
     Guarded([&] {
-        m_state.ServerUrl = QStringLiteral("http://") + ServerIP->text();
+        m_state.ServerUrl = ServerUrlFromTyped(ServerIP->text());
         const QString password = edtPassWord->text();
         const QString userId = edtUserName->text();
         bool validated = false;

@@ -2,6 +2,17 @@
 
 #include "GbkText.h"
 
+QString ServerUrlFromTyped(const QString& typed) {
+    for (const QLatin1String scheme : {QLatin1String("http://"), QLatin1String("https://")}) {
+        if (!typed.startsWith(scheme, Qt::CaseInsensitive))
+            continue;
+        const bool slashAfterHost =
+            typed.size() > scheme.size() && typed.endsWith(QLatin1Char('/'));
+        return slashAfterHost ? typed.chopped(1) : typed;
+    }
+    return QStringLiteral("http://") + typed;
+}
+
 QByteArray EncodeServerUrl(const QString& serverUrl) {
     // The typed address is kept as it is, except for what cannot stand in a
     // request line: spaces and control characters, and non-ASCII text, which

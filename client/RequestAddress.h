@@ -22,6 +22,13 @@ private:
     bool m_first = true;
 };
 
-// Encodes the server part of an address (what follows "http://" as typed):
+// ServerUrl from the server address typed at sign-in. Text that begins with
+// "http://" or "https://" (any letter case) is the whole address, with one
+// trailing "/" dropped (a path after the host stays: a server behind a
+// proxy); any other text follows "http://" exactly as typed. Nothing is
+// trimmed.
+QString ServerUrlFromTyped(const QString& typed);
+
+// Encodes the server part of an address (ServerUrl as typed):
 // a space becomes "%20", non-ASCII becomes percent-encoded GBK.
 QByteArray EncodeServerUrl(const QString& serverUrl);

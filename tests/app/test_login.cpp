@@ -208,10 +208,8 @@ TEST_F(LoginTest, ControlsAsTheMarkerFindsThem) {
     EXPECT_TRUE(login.btnLogin->isDefault());
     EXPECT_EQ(login.edtPassWord->echoMode(), QLineEdit::Password);
 
-    // Over-long addresses and user ids cannot be typed.
-    QTest::keyClicks(login.ServerIP, "127.0.0.1:180801234");
+    // Over-long user ids cannot be typed (server addresses: test_login_address).
     QTest::keyClicks(login.edtUserName, "abcdefghijkl");
-    EXPECT_EQ(login.ServerIP->text(), "127.0.0.1:18080");
     EXPECT_EQ(login.edtUserName->text(), "abcdefghij");
 
     // Focus order.
