@@ -34,7 +34,7 @@ struct DemoServer::Impl {
     ServerOptions options;
     Database db;
     std::unique_ptr<SheetImages> images;
-    httplib::Server http;
+    std::unique_ptr<httplib::Server> http; // an SSLServer with --tls-cert
     std::thread thread;
     std::atomic<int> port{0};
     std::atomic<int> delayMs{0};
@@ -65,6 +65,15 @@ struct DemoServer::Impl {
         stopping.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopped; });
     }
 
+    // Request lines as received, while recording.
+    mutable std::mutex linesMutex;
+    bool recordingLines = false;
+    QList<QByteArray> lines;
+
+    bool openData();
+    bool makeListener();
+    bool listen();
+
     Reply dispatch(const QString& command, const QByteArray& target) {
         const Handler handler = handlerFor(command);
         if (!handler)
@@ -83,6 +92,12 @@ struct DemoServer::Impl {
     }
 
     void serve(const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard lock(linesMutex);
+            if (recordingLines)
+                lines.append(
+                    QByteArray::fromStdString(req.method + ' ' + req.target + ' ' + req.version));
+        }
         const QString command = QString::fromUtf8(QByteArray::fromStdString(req.path)).mid(1);
         if (options.recordRequests) {
             std::lock_guard lock(requestMutex);
@@ -130,6 +145,76 @@ struct DemoServer::Impl {
     }
 };
 
+bool DemoServer::Impl::openData() {
+    const QString dataDir = QDir(options.dataDir).absolutePath();
+    if (!QDir().mkpath(dataDir)) {
+        error = QStringLiteral("cannot create data folder %1").arg(dataDir);
+        return false;
+    }
+    const QString dbFile = options.dbFile.isEmpty()
+                               ? QDir(dataDir).filePath(QStringLiteral("demo.sqlite"))
+                               : options.dbFile;
+    if (!db.open(dbFile, options.students, &error))
+        return false;
+    QList<layout::Student> students;
+    for (const Row& r :
+         db.query(QStringLiteral("SELECT student_id, name, class_id, seq FROM students")))
+        students.append({r[0].toString(), r[1].toString(), r[2].toString(), r[3].toInt()});
+    images = std::make_unique<SheetImages>(dataDir, students, options.dpi);
+    return true;
+}
+
+bool DemoServer::Impl::makeListener() {
+    if (options.tlsCert.isEmpty()) {
+        http = std::make_unique<httplib::Server>();
+    } else {
+        // The certificate file may hold the chain up to the CA after the
+        // server's own certificate.
+        const QByteArray cert = QFile::encodeName(options.tlsCert);
+        const QByteArray key = QFile::encodeName(options.tlsKey);
+        http = std::make_unique<httplib::SSLServer>(cert.constData(), key.constData());
+        if (!http->is_valid()) {
+            error = QStringLiteral("cannot use the certificate %1 with the key %2")
+                        .arg(options.tlsCert, options.tlsKey);
+            return false;
+        }
+    }
+    http->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    http->set_read_timeout(kReadTimeoutSeconds, 0);
+    http->set_write_timeout(kWriteTimeoutSeconds, 0);
+    http->set_keep_alive_timeout(kKeepAliveSeconds);
+    http->set_keep_alive_max_count(kKeepAliveRequests);
+    http->Get(".*",
+              [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
+    // httplib writes the status line and headers, then the body: with
+    // Nagle's algorithm on, the body's last segment waits for the client's
+    // delayed acknowledgement of the headers (40 ms on Linux). Accepted
+    // sockets inherit the option from the listening one.
+    http->set_tcp_nodelay(true);
+    return true;
+}
+
+bool DemoServer::Impl::listen() {
+    int bound = options.port;
+    if (bound == 0) {
+        bound = http->bind_to_any_port("127.0.0.1");
+    } else if (!http->bind_to_port("127.0.0.1", bound)) {
+        bound = -1;
+    }
+    if (bound <= 0) {
+        error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(options.port);
+        return false;
+    }
+    port = bound;
+    thread = std::thread([this] { http->listen_after_bind(); });
+    // A stop() before the listener runs would be lost and stop() would wait
+    // for it for ever.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!http->is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
 DemoServer::DemoServer(ServerOptions options) : m_impl(std::make_unique<Impl>()) {
     m_impl->options = std::move(options);
     m_impl->faults = m_impl->options.faults;
@@ -143,52 +228,7 @@ DemoServer::~DemoServer() {
 
 bool DemoServer::start() {
     Impl& d = *m_impl;
-    const QString dataDir = QDir(d.options.dataDir).absolutePath();
-    if (!QDir().mkpath(dataDir)) {
-        d.error = QStringLiteral("cannot create data folder %1").arg(dataDir);
-        return false;
-    }
-    const QString dbFile = d.options.dbFile.isEmpty()
-                               ? QDir(dataDir).filePath(QStringLiteral("demo.sqlite"))
-                               : d.options.dbFile;
-    if (!d.db.open(dbFile, d.options.students, &d.error))
-        return false;
-    QList<layout::Student> students;
-    for (const Row& r :
-         d.db.query(QStringLiteral("SELECT student_id, name, class_id, seq FROM students")))
-        students.append({r[0].toString(), r[1].toString(), r[2].toString(), r[3].toInt()});
-    d.images = std::make_unique<SheetImages>(dataDir, students, d.options.dpi);
-
-    d.http.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-    d.http.set_read_timeout(kReadTimeoutSeconds, 0);
-    d.http.set_write_timeout(kWriteTimeoutSeconds, 0);
-    d.http.set_keep_alive_timeout(kKeepAliveSeconds);
-    d.http.set_keep_alive_max_count(kKeepAliveRequests);
-    d.http.Get(".*",
-               [&d](const httplib::Request& req, httplib::Response& res) { d.serve(req, res); });
-    // httplib writes the status line and headers, then the body: with
-    // Nagle's algorithm on, the body's last segment waits for the client's
-    // delayed acknowledgement of the headers (40 ms on Linux). Accepted
-    // sockets inherit the option from the listening one.
-    d.http.set_tcp_nodelay(true);
-    int port = d.options.port;
-    if (port == 0) {
-        port = d.http.bind_to_any_port("127.0.0.1");
-    } else if (!d.http.bind_to_port("127.0.0.1", port)) {
-        port = -1;
-    }
-    if (port <= 0) {
-        d.error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(d.options.port);
-        return false;
-    }
-    d.port = port;
-    d.thread = std::thread([&d] { d.http.listen_after_bind(); });
-    // A stop() before the listener runs would be lost and stop() would wait
-    // for it for ever.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!d.http.is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
+    return d.openData() && d.makeListener() && d.listen();
 }
 
 void DemoServer::stop() {
@@ -199,7 +239,7 @@ void DemoServer::stop() {
             d.stopped = true;
         }
         d.stopping.notify_all();
-        d.http.stop();
+        d.http->stop();
         d.thread.join();
     }
     d.db.close();
@@ -236,6 +276,17 @@ void DemoServer::setDelayMs(const QString& command, int ms) {
 QList<QByteArray> DemoServer::requests() const {
     std::lock_guard lock(m_impl->requestMutex);
     return m_impl->requests;
+}
+
+void DemoServer::recordRequestLines(bool on) {
+    std::lock_guard lock(m_impl->linesMutex);
+    m_impl->recordingLines = on;
+    m_impl->lines.clear();
+}
+
+QList<QByteArray> DemoServer::requestLines() const {
+    std::lock_guard lock(m_impl->linesMutex);
+    return m_impl->lines;
 }
 
 int DemoServer::pregenerate(int threads) {

@@ -1,6 +1,7 @@
 #pragma once
 // The demo marking server: storage, sample sheets and the HTTP listener on
-// 127.0.0.1, startable in-process (tests) or from main().
+// 127.0.0.1 (HTTPS with a certificate and key), startable in-process
+// (tests) or from main().
 
 #include "Options.h"
 
@@ -29,6 +30,11 @@ public:
     // every delay short.
     void setDelayMs(int ms);
     void setDelayMs(const QString& command, int ms);
+
+    // Keeps the line of every request from now on ("GET /Cmd?... HTTP/1.1"),
+    // or stops; either way forgets those kept so far.
+    void recordRequestLines(bool on);
+    QList<QByteArray> requestLines() const;
 
     // Draws every sample sheet now; returns the number of pictures.
     int pregenerate(int threads);

@@ -27,6 +27,8 @@ QString optionsHelp() {
         "  --dpi N           resolution of the sample answer sheets (default 150; 75 to 400);\n"
         "                    the regions the server hands out scale with it\n"
         "  --pregenerate     draw every sample answer sheet at start (else on first request)\n"
+        "  --tls-cert FILE   serve HTTPS with this certificate (PEM; the chain may follow)\n"
+        "  --tls-key FILE    and this private key (PEM); both or neither\n"
         "  --help            show this text\n");
 }
 
@@ -91,6 +93,12 @@ ParsedOptions parseOptions(const QStringList& arguments) {
         } else if (arg == QLatin1String("--dpi")) {
             if (!number(&o.dpi, 75, 400))
                 return fail(QStringLiteral("--dpi needs a number from 75 to 400"));
+        } else if (arg == QLatin1String("--tls-cert")) {
+            if (!value(&o.tlsCert))
+                return fail(QStringLiteral("--tls-cert needs a file"));
+        } else if (arg == QLatin1String("--tls-key")) {
+            if (!value(&o.tlsKey))
+                return fail(QStringLiteral("--tls-key needs a file"));
         } else if (arg == QLatin1String("--pregenerate")) {
             o.pregenerate = true;
         } else if (arg == QLatin1String("--fault")) {
@@ -109,5 +117,7 @@ ParsedOptions parseOptions(const QStringList& arguments) {
             return fail(QStringLiteral("unknown option %1").arg(arg));
         }
     }
+    if (o.tlsCert.isEmpty() != o.tlsKey.isEmpty())
+        return fail(QStringLiteral("--tls-cert and --tls-key go together"));
     return parsed;
 }

@@ -18,6 +18,8 @@ struct ServerOptions {
     int dpi = 150;               // resolution of the sample sheets
     QMap<QString, Fault> faults; // command -> fault
     bool recordRequests = false; // keep every request target (tests compare what clients send)
+    QString tlsCert;             // with tlsKey: HTTPS (PEM files)
+    QString tlsKey;
 };
 
 struct ParsedOptions {

@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     }
     // The port comes first and alone, so scripts can read it.
     std::printf("%d\n", server.port());
-    std::printf("demo-server listening on 127.0.0.1:%d, data in %s\n", server.port(),
+    std::printf("demo-server listening on %s://127.0.0.1:%d, data in %s\n",
+                parsed.options.tlsCert.isEmpty() ? "http" : "https", server.port(),
                 parsed.options.dataDir.toUtf8().constData());
     std::fflush(stdout);
     if (parsed.options.pregenerate) {

@@ -13,10 +13,29 @@
 namespace {
 
 TEST(ServerOptions, ReadsEveryOption) {
-    const ParsedOptions p = parseOptions(
-        {"--port", "0", "--data", "/tmp/d", "--db", "/tmp/x.sqlite", "--delay-ms", "250",
-         "--students", "7", "--fault", "GetQuestion=status500", "--fault", "GetImageFile=truncated",
-         "--pregenerate", "--dpi", "200", "--delay-ms", "SaveSymbol=35000"});
+    const ParsedOptions p = parseOptions({"--port",
+                                          "0",
+                                          "--data",
+                                          "/tmp/d",
+                                          "--db",
+                                          "/tmp/x.sqlite",
+                                          "--delay-ms",
+                                          "250",
+                                          "--students",
+                                          "7",
+                                          "--fault",
+                                          "GetQuestion=status500",
+                                          "--fault",
+                                          "GetImageFile=truncated",
+                                          "--pregenerate",
+                                          "--dpi",
+                                          "200",
+                                          "--delay-ms",
+                                          "SaveSymbol=35000",
+                                          "--tls-cert",
+                                          "/tmp/s.pem",
+                                          "--tls-key",
+                                          "/tmp/s.key"});
     ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
     EXPECT_EQ(p.options.port, 0);
     EXPECT_EQ(p.options.dataDir, "/tmp/d");
@@ -29,10 +48,13 @@ TEST(ServerOptions, ReadsEveryOption) {
     EXPECT_EQ(parseOptions({}).options.dpi, 150);
     EXPECT_EQ(p.options.faults.value("GetQuestion"), Fault::Status500);
     EXPECT_EQ(p.options.faults.value("GetImageFile"), Fault::Truncated);
+    EXPECT_EQ(p.options.tlsCert, "/tmp/s.pem");
+    EXPECT_EQ(p.options.tlsKey, "/tmp/s.key");
+    EXPECT_TRUE(parseOptions({}).options.tlsCert.isEmpty());
     EXPECT_EQ(parseOptions({}).options.port, 18080);
     EXPECT_TRUE(parseOptions({"--help"}).help);
-    for (const char* name :
-         {"--port", "--data", "--db", "--delay-ms", "--fault", "--dpi", "--help"})
+    for (const char* name : {"--port", "--data", "--db", "--delay-ms", "--fault", "--dpi",
+                             "--tls-cert", "--tls-key", "--help"})
         EXPECT_TRUE(optionsHelp().contains(name)) << name;
 }
 
@@ -47,6 +69,9 @@ TEST(ServerOptions, RefusesWrongCommandLines) {
                                    {"--fault", "GetQuestion=explode"},
                                    {"--students", "0"},
                                    {"--dpi", "20"},
+                                   {"--tls-cert", "s.pem"},
+                                   {"--tls-key", "s.key"},
+                                   {"--tls-cert"},
                                    {"--bogus"}};
     for (const QStringList& args : wrong)
         EXPECT_FALSE(parseOptions(args).error.isEmpty()) << args.join(' ').toStdString();

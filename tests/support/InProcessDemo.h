@@ -13,11 +13,16 @@
 
 class InProcessDemo {
 public:
-    explicit InProcessDemo(int students = 6) {
+    // Over HTTPS when given a certificate and its key (PEM files).
+    explicit InProcessDemo(int students = 6, const QString& tlsCert = QString(),
+                           const QString& tlsKey = QString())
+        : m_tls(!tlsCert.isEmpty()) {
         ServerOptions options;
         options.port = 0;
         options.dataDir = m_data.path();
         options.students = students;
+        options.tlsCert = tlsCert;
+        options.tlsKey = tlsKey;
         m_server = std::make_unique<DemoServer>(options);
         m_started = m_data.isValid() && m_server->start();
     }
@@ -26,12 +31,15 @@ public:
     QString error() const { return m_server->error(); }
     // What a marker types into the sign-in window, and what ServerUrl then holds.
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_server->port()); }
-    QString serverUrl() const { return QStringLiteral("http://") + address(); }
+    QString serverUrl() const {
+        return (m_tls ? QStringLiteral("https://") : QStringLiteral("http://")) + address();
+    }
     // For the faults and delays a test injects.
     DemoServer& server() { return *m_server; }
 
 private:
     QTemporaryDir m_data;
+    bool m_tls = false;
     std::unique_ptr<DemoServer> m_server;
     bool m_started = false;
 };
