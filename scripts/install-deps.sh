@@ -7,6 +7,9 @@ packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libsqlite3-dev libjpeg62-turbo-dev libxcb1-dev
+  # HTTPS: OpenSSL for the client, the openssl command for the certificates
+  # of the demo (scripts/demo.sh --https), the tests and the benchmarks
+  libssl-dev openssl ca-certificates
   fonts-noto-cjk qt6-translations-l10n xvfb xauth
   # cpack's dependency scan of the Debian package (dpkg-shlibdeps, file) and its test
   dpkg-dev file desktop-file-utils
@@ -23,6 +26,8 @@ packages=(
   clang libclang-rt-14-dev
   # the formatting check of CI (scripts/check-format.sh)
   clang-format
+  # the benchmark's delayed network (ip netns, tc netem; scripts/bench.sh)
+  iproute2
 )
 
 missing=()
