@@ -53,8 +53,29 @@ int OnVerify(int ok, X509_STORE_CTX* store) {
     return ok;
 }
 
+// A new session from the server (TLS 1.3 sends them after the handshake):
+// kept for the next connection to it.
+int OnNewSession(SSL* ssl, SSL_SESSION* session) {
+    auto* owner = static_cast<Connection*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+    if (!owner)
+        return 0; // not taken: OpenSSL frees it
+    owner->keepSession(session);
+    return 1;
+}
+
+// The start of the handshake, before the first message is written: the
+// moment to offer the server's last session.
+void OnInfo(const SSL* ssl, int where, int) {
+    // The first handshake only: nothing to offer in a renegotiation.
+    if (!(where & SSL_CB_HANDSHAKE_START) || SSL_get_session(ssl))
+        return;
+    if (auto* owner = static_cast<Connection*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl))))
+        owner->offerSession(const_cast<SSL*>(ssl));
+}
+
 // TLS 1.2 or later; the chain verified against the shared trust store and
-// the host name (or IP address) checked by OpenSSL during the handshake.
+// the host name (or IP address) checked by OpenSSL during the handshake;
+// the server's last session offered for resumption.
 void PrepareTls(httplib::SSLClient& client, const std::string& host, X509_STORE* trusted,
                 Connection* owner) {
     SSL_CTX* ctx = client.ssl_context();
@@ -70,6 +91,9 @@ void PrepareTls(httplib::SSLClient& client, const std::string& host, X509_STORE*
         X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size());
     SSL_CTX_set_app_data(ctx, owner);
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, &OnVerify);
+    SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
+    SSL_CTX_sess_set_new_cb(ctx, &OnNewSession);
+    SSL_CTX_set_info_callback(ctx, &OnInfo);
     // OpenSSL's check above takes the place of cpp-httplib's own, which
     // would read the whole system store again for every connection (40 ms
     // and more) and look at the host name only after the handshake.
@@ -156,7 +180,34 @@ x509_store_st* TrustStore::store() {
     return m_store;
 }
 
-Connection::Connection(const Target& target, TrustStore& trust, bool keepAlive) {
+TlsSessions::~TlsSessions() {
+    for (const auto& [server, session] : m_sessions)
+        SSL_SESSION_free(session);
+}
+
+void TlsSessions::keep(const std::string& server, ssl_session_st* session) {
+    ssl_session_st* old = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        ssl_session_st*& kept = m_sessions[server];
+        old = kept;
+        kept = session;
+    }
+    SSL_SESSION_free(old);
+}
+
+void TlsSessions::offer(const std::string& server, ssl_st* ssl) {
+    std::lock_guard lock(m_mutex);
+    const auto kept = m_sessions.find(server);
+    // SSL_set_session takes a reference of its own; OpenSSL leaves out a
+    // session too old for the server to take.
+    if (kept != m_sessions.end() && SSL_SESSION_is_resumable(kept->second))
+        SSL_set_session(ssl, kept->second);
+}
+
+Connection::Connection(const Target& target, TrustStore& trust, TlsSessions& sessions,
+                       bool keepAlive)
+    : m_sessions(sessions), m_server(target.poolKey()) {
     if (target.tls) {
         auto tls = std::make_unique<httplib::SSLClient>(target.host, target.port);
         PrepareTls(*tls, target.host, trust.store(), this);
@@ -213,7 +264,7 @@ std::unique_ptr<Connection> ConnectionPool::take(const Target& target) {
 }
 
 std::unique_ptr<Connection> ConnectionPool::fresh(const Target& target, bool keepAlive) {
-    return std::make_unique<Connection>(target, m_trust, keepAlive);
+    return std::make_unique<Connection>(target, m_trust, m_sessions, keepAlive);
 }
 
 void ConnectionPool::giveBack(const Target& target, std::unique_ptr<Connection> connection) {
@@ -310,7 +361,10 @@ void Transfer::judge(const Attempt& attempt, const Connection& connection) {
     const bool cannotConnect = attempt.error == httplib::Error::Connection ||
                                attempt.error == httplib::Error::ConnectionTimeout;
     const bool errorStatus = attempt.headArrived && (attempt.status < 200 || attempt.status > 299);
-    if (m_timedOut || (!attempt.completed && Clock::now() >= m_deadline && !cannotConnect)) {
+    // cpp-httplib's own time-outs (set to end at the limit) wait in whole
+    // milliseconds and may end the transfer just before the limit's timer.
+    const bool atLimit = Clock::now() + std::chrono::milliseconds(20) >= m_deadline;
+    if (m_timedOut || (!attempt.completed && atLimit && !cannotConnect)) {
         result.error =
             cannotConnect ? CannotConnectReason(m_target.server()) : NoReplyReason(m_timeoutMs);
     } else if (errorStatus) {

@@ -20,6 +20,8 @@ namespace httplib {
 class ClientImpl;
 }
 struct x509_store_st;
+struct ssl_session_st;
+struct ssl_st;
 
 namespace http_transport {
 
@@ -68,12 +70,33 @@ private:
     x509_store_st* m_store = nullptr;
 };
 
+// The last TLS session of each server, offered when the next connection to
+// it begins: a resumed handshake skips sending and checking the
+// certificate again (it was checked when the session began). Requests are
+// never sent before the handshake ends (no early data), so every request
+// still travels at most once.
+class TlsSessions {
+public:
+    TlsSessions() = default;
+    ~TlsSessions();
+    TlsSessions(const TlsSessions&) = delete;
+    TlsSessions& operator=(const TlsSessions&) = delete;
+    // Takes over the reference to `session`.
+    void keep(const std::string& server, ssl_session_st* session);
+    // Sets the server's last session on `ssl`, if there is one.
+    void offer(const std::string& server, ssl_st* ssl);
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, ssl_session_st*> m_sessions;
+};
+
 // One connection to a server: a cpp-httplib client, TLS or not. A TLS one
 // verifies the chain against the trust store and the host name (or IP)
 // inside the handshake, so a refused server never receives a request line.
 class Connection {
 public:
-    Connection(const Target& target, TrustStore& trust, bool keepAlive);
+    Connection(const Target& target, TrustStore& trust, TlsSessions& sessions, bool keepAlive);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -85,13 +108,18 @@ public:
     // closed it, or said anything unasked, makes it unusable).
     bool reusable();
 
-    // Called by OpenSSL's certificate check on a transfer thread.
+    // Called by OpenSSL on a transfer thread: its certificate check, a new
+    // session, the start of the handshake.
     void noteCertificateError(long error);
+    void keepSession(ssl_session_st* session) { m_sessions.keep(m_server, session); }
+    void offerSession(ssl_st* ssl) { m_sessions.offer(m_server, ssl); }
 
     bool reused = false; // carried a request before
     Clock::time_point idleSince;
 
 private:
+    TlsSessions& m_sessions;
+    const std::string m_server; // the pool key
     std::unique_ptr<httplib::ClientImpl> m_client;
     std::atomic<long> m_certificateError{0};
 };
@@ -100,7 +128,8 @@ private:
 // and pictures.
 class ConnectionPool {
 public:
-    explicit ConnectionPool(TrustStore& trust) : m_trust(trust) {}
+    ConnectionPool(TrustStore& trust, TlsSessions& sessions)
+        : m_trust(trust), m_sessions(sessions) {}
     // An idle connection to the target's server, or a new one.
     std::unique_ptr<Connection> take(const Target& target);
     // A new connection that no request has used.
@@ -110,6 +139,7 @@ public:
 
 private:
     TrustStore& m_trust;
+    TlsSessions& m_sessions;
     std::mutex m_mutex;
     std::map<std::string, std::vector<std::unique_ptr<Connection>>> m_idle;
 };

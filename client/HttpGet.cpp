@@ -13,6 +13,7 @@
 
 using http_transport::Clock;
 using http_transport::ConnectionPool;
+using http_transport::TlsSessions;
 using http_transport::Transfer;
 using http_transport::TrustStore;
 
@@ -35,7 +36,8 @@ struct QtHttpGet::Impl {
     int timeoutMs;
     qint64 maxReplyBytes;
     TrustStore trust;
-    ConnectionPool pool{trust};
+    TlsSessions sessions;
+    ConnectionPool pool{trust, sessions};
     // Transfers wait on the network, so they get threads of their own
     // rather than the global pool's, which decoding keeps busy.
     QThreadPool transfers;
@@ -78,6 +80,8 @@ public:
         // repeated until every transfer has given up.
         QTimer limit;
         limit.setSingleShot(true);
+        limit.setTimerType(Qt::PreciseTimer); // a coarse one may be 5 % late
+
         QObject::connect(&limit, &QTimer::timeout, &m_context, [this, &limit] {
             for (std::size_t i = 0; i < m_transfers.size(); ++i) {
                 if (!m_done[i])

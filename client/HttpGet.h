@@ -32,7 +32,7 @@ public:
     // getAll returns at that position).
     using Arrival = std::function<void(int index, HttpResult& result)>;
     // Several GETs together (the pictures of one paper); results in the
-    // order of `addresses`. Each travels once.
+    // order of `addresses`. Each travels as get() says.
     //  - `onWorker` runs for each result as it arrives, on a worker thread
     //    where the transport has them (decoding, while later transfers still
     //    run); it must touch nothing but that result and what it owns;

@@ -12,6 +12,8 @@
 #include "XmlReply.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,40 @@ TEST_F(Https, TrustComesFromOpenSslsDefaultPaths) {
         EXPECT_EQ(SignInMessage(url), QString());
     }
     EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST_F(Https, ANewConnectionResumesTheServersLastSession) {
+    // openssl's own server answers any GET with a page that tells whether
+    // the connection's session was new or resumed.
+    const TrustOnly trust(*certificates);
+    QProcess server;
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(QStringLiteral("openssl"),
+                 {QStringLiteral("s_server"), QStringLiteral("-accept"),
+                  QStringLiteral("127.0.0.1:0"), QStringLiteral("-cert"), trusted.cert,
+                  QStringLiteral("-key"), trusted.key, QStringLiteral("-www")});
+    QByteArray said;
+    const QRegularExpression accept(QStringLiteral("ACCEPT 127\\.0\\.0\\.1:(\\d+)"));
+    QRegularExpressionMatch port;
+    while (!(port = accept.match(QString::fromLatin1(said))).hasMatch() &&
+           server.waitForReadyRead(10000))
+        said += server.readAll();
+    ASSERT_TRUE(port.hasMatch()) << said.constData();
+    const QByteArray address = "https://127.0.0.1:" + port.captured(1).toLatin1() + "/Status";
+
+    QtHttpGet http;
+    QStringList sessions;
+    for (int i = 0; i < 3; ++i) {
+        // Not a read: each GET goes on a connection of its own.
+        const HttpResult page = http.get(address);
+        ASSERT_TRUE(page.ok) << page.error.toStdString();
+        sessions.append(QString::fromLatin1(page.body).contains(QLatin1String("Reused, TLS"))
+                            ? QStringLiteral("reused")
+                            : QStringLiteral("new"));
+    }
+    EXPECT_EQ(sessions, (QStringList{"new", "reused", "reused"}));
+    server.kill();
+    server.waitForFinished();
 }
 
 TEST_F(Https, TheLimitAndTheSizeCapHoldOverTls) {
