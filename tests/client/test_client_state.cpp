@@ -136,6 +136,13 @@ TEST_F(ClientState, ValidateUserFailuresLeaveWhatWasReadBeforeThem) {
          Xml(QStringLiteral("<r Name=\"李四\" Descrip=\"说明\">") + permission +
              QStringLiteral("</r>")),
          200, QStringLiteral("说明"), QStringLiteral("李四"), true, true},
+        // Not a sign-in reply at all: said so, not left to an earlier message.
+        {"no Name attribute", Xml(QStringLiteral("<r Descrip=\"说明\" Login=\"T\"/>")), 200,
+         QStringLiteral("连接服务器失败：服务器的回复无法读取"), QStringLiteral("旧名"), true,
+         true},
+        {"no Login attribute, no reason", Xml(QStringLiteral("<r Name=\"李四\" Descrip=\"\"/>")),
+         200, QStringLiteral("连接服务器失败：服务器的回复无法读取"), QStringLiteral("李四"), true,
+         true},
         {"error status", Xml(QStringLiteral("<r Name=\"x\" Descrip=\"y\" Login=\"T\"/>")), 500,
          QStringLiteral("连接服务器失败：服务器返回错误 500"), QStringLiteral("旧名"), false, true},
         {"no declaration", gbk::encode(QStringLiteral("<r Name=\"x\" Descrip=\"y\" Login=\"T\"/>")),
