@@ -53,7 +53,11 @@ BareFloor::BareFloor() {
 }
 
 QByteArray BareFloor::get(const QByteArray& address) {
-    QNetworkReply* reply = m_manager.get(QNetworkRequest(QUrl::fromEncoded(address)));
+    return getWith(m_manager, address);
+}
+
+QByteArray BareFloor::getWith(QNetworkAccessManager& manager, const QByteArray& address) {
+    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl::fromEncoded(address)));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -77,6 +81,21 @@ void BareFloor::sequential(const QByteArray& first, const QList<QByteArray>& pic
 void BareFloor::parallel(const QByteArray& first, const QList<QByteArray>& pictures) {
     if (!first.isEmpty() && get(first).isEmpty())
         ++m_failures;
+    picturesInParallel(pictures);
+}
+
+void BareFloor::parallelFirstOnItsOwn(const QByteArray& first, const QList<QByteArray>& pictures) {
+    {
+        // A manager of its own has no connection to reuse.
+        QNetworkAccessManager own;
+        own.setProxy(QNetworkProxy::NoProxy);
+        if (getWith(own, first).isEmpty())
+            ++m_failures;
+    }
+    picturesInParallel(pictures);
+}
+
+void BareFloor::picturesInParallel(const QList<QByteArray>& pictures) {
     QEventLoop loop;
     std::atomic<int> pending{int(pictures.size())};
     std::atomic<int> failures{0};

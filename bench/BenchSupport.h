@@ -1,7 +1,8 @@
 #pragma once
 // What the paper benchmarks share: timing rounds with min and median, the
-// floors (the same GETs over a bare QNetworkAccessManager plus QImage
-// decodes of the same bytes, one after another and in parallel), resident
+// floors (the same GETs over a bare QNetworkAccessManager, which keeps its
+// connections alive, plus QImage decodes of the same bytes, one after
+// another and in parallel), resident
 // memory and a description of the machine the figures come from.
 
 #include <QByteArray>
@@ -39,10 +40,17 @@ public:
     // `first`, then all picture GETs at once, each decoded on a pool thread
     // as it arrives; returns when every decode is done.
     void parallel(const QByteArray& first, const QList<QByteArray>& pictures);
+    // The same with `first` on a new connection of its own, as the client
+    // sends a command that changes something (the pictures still on the
+    // kept-alive connections).
+    void parallelFirstOnItsOwn(const QByteArray& first, const QList<QByteArray>& pictures);
     // Pictures that failed to arrive or decode since the last call.
     int takeFailures();
 
 private:
+    static QByteArray getWith(QNetworkAccessManager& manager, const QByteArray& address);
+    void picturesInParallel(const QList<QByteArray>& pictures);
+
     QNetworkAccessManager m_manager;
     int m_failures = 0;
 };

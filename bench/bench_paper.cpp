@@ -5,11 +5,16 @@
 // Prints figures and ratios; never fails on time.
 //
 //   bench_paper --server 127.0.0.1:P --delayed-server 127.0.0.1:Q [--rounds N]
-//               [--cases abcde]     (only these cases)
+//               [--https-server 127.0.0.1:S --ca CA.pem]
+//               [--cases abcdeh]    (only these cases)
+//   bench_paper --far-server 127.0.0.1:F --far-https-server 127.0.0.1:G --ca CA.pem
+//               [--rounds N]        (25 ms each way: cases i and j)
 //   bench_paper --server 127.0.0.1:P --memory [--opens N]
 //
 // The servers are demo servers with pictures drawn at 200 dpi beforehand;
-// the delayed one answers every request 50 ms late (scripts/bench.sh).
+// the delayed one answers every request 50 ms late, the HTTPS one serves a
+// certificate of the CA given (the client trusts it through SSL_CERT_FILE),
+// the far ones sit behind 25 ms of delay each way (scripts/bench.sh).
 
 #include "BenchSupport.h"
 
@@ -32,6 +37,8 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QPoint>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -96,7 +103,9 @@ public:
         SetAppDir(m_dir.path());
         IniFile(ConfigIniPath())
             .writeString(QStringLiteral("ViewPaper"), QStringLiteral("PermissionId"), permission);
-        state.ServerUrl = QStringLiteral("http://") + server;
+        // "host:port" is a plain HTTP server; a whole address may name https://.
+        state.ServerUrl =
+            server.contains(QLatin1String("://")) ? server : QStringLiteral("http://") + server;
         if (!state.ValidateUser(QStringLiteral("t01"), QStringLiteral("1")))
             std::fprintf(stderr, "sign-in at %s failed\n", server.toUtf8().constData());
         window = std::make_unique<TFrmMainWindow>(state);
@@ -196,6 +205,92 @@ void ReviewCase(MarkingSession& session, int rounds) {
     bench::PrintRow(QStringLiteral("(d) review row, 4 regions on 2 pages"), s[0], s[1], s[2]);
 }
 
+// One paper open over the network with its floors: the same GETs over the
+// kept-alive connections of a bare QNetworkAccessManager (seq, par), and
+// the same with the paper request on a connection of its own, as the client
+// must send it (own).
+struct NetworkCase {
+    QString name;
+    MarkingSession* session = nullptr;
+    bench::BareFloor floor;
+    QByteArray question;
+    QList<QByteArray> pictures;
+    bench::Series client, sequential, parallel, own;
+
+    void prepare() {
+        session->openPaper();
+        question = session->question();
+        pictures = session->pictures();
+        session->closePaper();
+        floor.parallel(question, pictures); // the floor's connections, opened
+    }
+    // Path k of a round; the client's paper is closed outside the measured time.
+    void runPath(int k) {
+        switch (k) {
+        case 0:
+            client.ms.append(bench::TimeMs([&] { session->openPaper(); }));
+            session->closePaper();
+            break;
+        case 1:
+            sequential.ms.append(bench::TimeMs([&] { floor.sequential(question, pictures); }));
+            break;
+        case 2:
+            parallel.ms.append(bench::TimeMs([&] { floor.parallel(question, pictures); }));
+            break;
+        default:
+            own.ms.append(bench::TimeMs([&] { floor.parallelFirstOnItsOwn(question, pictures); }));
+        }
+    }
+};
+
+// Cases measured in the same rounds, every path of every case in a rotating
+// order; then a row each, the client beside its own-connection floor, and
+// the second case's client against the first's.
+void RunNetworkCases(NetworkCase& first, NetworkCase& second, int rounds) {
+    NetworkCase* cases[] = {&first, &second};
+    for (NetworkCase* c : cases)
+        c->prepare();
+    for (int r = 0; r < rounds; ++r) {
+        for (int k = 0; k < 8; ++k) {
+            const int path = (r + k) % 8;
+            cases[path % 2]->runPath(path / 2);
+        }
+    }
+    for (NetworkCase* c : cases) {
+        bench::PrintRow(c->name, c->client, c->sequential, c->parallel);
+        std::printf("%-44s own floor %6.1f %7.1f ms, client/own %5.2f (%4.2f)\n", "", c->own.min(),
+                    c->own.median(), c->client.median() / c->own.median(),
+                    c->client.min() / c->own.min());
+        if (const int failed = c->floor.takeFailures())
+            std::fprintf(stderr, "%s: %d floor pictures failed\n", c->name.toUtf8().constData(),
+                         failed);
+    }
+    std::printf("%-44s HTTPS / HTTP client: median %.2f (min %.2f)\n", "",
+                second.client.median() / first.client.median(),
+                second.client.min() / first.client.min());
+    std::fflush(stdout);
+}
+
+// HTTPS against HTTP in the same rounds: (h) at the servers' own speed,
+// (i) and (j) with 25 ms added each way.
+void TlsCases(const QString& http, const QString& https, bool far, int rounds) {
+    const QString delay = far ? QStringLiteral(", 25 ms each way") : QString();
+    MarkingSession plain(http, QStringLiteral("010101"));
+    MarkingSession secure(QStringLiteral("https://") + https, QStringLiteral("010101"));
+    plain.state.Cuts = kTwoPages;
+    secure.state.Cuts = kTwoPages;
+    NetworkCase first, second;
+    first.name =
+        (far ? QStringLiteral("(i) HTTP paper open") : QStringLiteral("(h) HTTP paper open")) +
+        delay;
+    first.session = &plain;
+    second.name =
+        (far ? QStringLiteral("(j) HTTPS paper open") : QStringLiteral("(h) HTTPS paper open")) +
+        delay;
+    second.session = &secure;
+    RunNetworkCases(first, second, rounds);
+}
+
 // BuildTag and DrawTag of a tag of the 499-byte limit.
 void TagCase(int rounds) {
     QList<TSubQuestion> subs;
@@ -255,13 +350,13 @@ void TagCase(int rounds) {
                 draw.min(), draw.median());
 }
 
-int RunCases(const QString& server, const QString& delayedServer, int rounds, const QString& only) {
-    const auto wanted = [&only](const char* letter) {
-        return only.isEmpty() || only.contains(QLatin1String(letter));
-    };
-    std::printf("Machine: %s\n", bench::MachineLine().toUtf8().constData());
-    std::printf("Rounds per case: %d, interleaved (client, floors in turn)\n\n", rounds);
-    bench::PrintHeader();
+struct Servers {
+    QString plain, delayed, https; // at the servers' own speed
+    QString farPlain, farHttps;    // 25 ms each way
+};
+
+// (a) to (d) against the servers at their own speed.
+void PaperCases(const QString& server, const QString& delayedServer, int rounds, bool groups) {
     {
         MarkingSession session(server, QStringLiteral("010101"));
         session.state.Cuts = kTwoPages;
@@ -276,7 +371,7 @@ int RunCases(const QString& server, const QString& delayedServer, int rounds, co
     for (const QString& permission :
          {QStringLiteral("010101"), QStringLiteral("010201"), QStringLiteral("010301"),
           QStringLiteral("020101"), QStringLiteral("020201")}) {
-        if (!wanted("c"))
+        if (!groups)
             break;
         MarkingSession session(server, permission);
         PaperCase(
@@ -284,6 +379,21 @@ int RunCases(const QString& server, const QString& delayedServer, int rounds, co
                 .arg(permission.left(4), session.state.CutMode == "自动" ? "pages" : "ready-cut"),
             session, rounds);
     }
+}
+
+int RunCases(const Servers& servers, int rounds, const QString& only) {
+    const auto wanted = [&only](const char* letter) {
+        return only.isEmpty() || only.contains(QLatin1String(letter));
+    };
+    std::printf("Machine: %s\n", bench::MachineLine().toUtf8().constData());
+    std::printf("Rounds per case: %d, interleaved (client, floors in turn)\n\n", rounds);
+    bench::PrintHeader();
+    if (!servers.plain.isEmpty())
+        PaperCases(servers.plain, servers.delayed, rounds, wanted("c"));
+    if (!servers.plain.isEmpty() && !servers.https.isEmpty() && wanted("h"))
+        TlsCases(servers.plain, servers.https, false, rounds);
+    if (!servers.farPlain.isEmpty() && !servers.farHttps.isEmpty() && (wanted("i") || wanted("j")))
+        TlsCases(servers.farPlain, servers.farHttps, true, rounds);
     if (wanted("e")) {
         std::printf("\n");
         TagCase(std::max(rounds, 200));
@@ -308,6 +418,13 @@ int RunMemory(const QString& server, int opens) {
     return 0;
 }
 
+// The floors' QNetworkAccessManager trusts this CA alone over HTTPS.
+void TrustOnlyForFloors(const QString& caFile) {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setCaCertificates(QSslCertificate::fromPath(caFile));
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -329,6 +446,18 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("delayed-server"),
                       QStringLiteral("demo server answering 50 ms late"),
                       QStringLiteral("host:port")});
+    parser.addOption({QStringLiteral("https-server"),
+                      QStringLiteral("demo server over HTTPS, for (h) beside --server"),
+                      QStringLiteral("host:port")});
+    parser.addOption({QStringLiteral("far-server"),
+                      QStringLiteral("demo server 25 ms away each way, for (i)"),
+                      QStringLiteral("host:port")});
+    parser.addOption({QStringLiteral("far-https-server"),
+                      QStringLiteral("the same over HTTPS, for (j)"), QStringLiteral("host:port")});
+    parser.addOption({QStringLiteral("ca"),
+                      QStringLiteral("the only CA the floors trust over HTTPS (the client takes "
+                                     "SSL_CERT_FILE)"),
+                      QStringLiteral("file")});
     parser.addOption({QStringLiteral("rounds"), QStringLiteral("rounds per case"),
                       QStringLiteral("n"), QStringLiteral("15")});
     parser.addOption({QStringLiteral("cases"), QStringLiteral("only these cases, e.g. ab"),
@@ -337,16 +466,20 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("opens"), QStringLiteral("papers opened for --memory"),
                       QStringLiteral("n"), QStringLiteral("100")});
     parser.process(app);
-    if (!parser.isSet(QStringLiteral("server"))) {
-        std::fprintf(stderr, "bench_paper: --server host:port is needed\n");
+    const Servers servers{
+        parser.value(QStringLiteral("server")), parser.value(QStringLiteral("delayed-server")),
+        parser.value(QStringLiteral("https-server")), parser.value(QStringLiteral("far-server")),
+        parser.value(QStringLiteral("far-https-server"))};
+    if (servers.plain.isEmpty() && servers.farPlain.isEmpty()) {
+        std::fprintf(stderr, "bench_paper: --server or --far-server host:port is needed\n");
         return 2;
     }
-    const QString server = parser.value(QStringLiteral("server"));
+    if (parser.isSet(QStringLiteral("ca")))
+        TrustOnlyForFloors(parser.value(QStringLiteral("ca")));
     const int code =
         parser.isSet(QStringLiteral("memory"))
-            ? RunMemory(server, std::max(1, parser.value(QStringLiteral("opens")).toInt()))
-            : RunCases(server, parser.value(QStringLiteral("delayed-server")),
-                       std::max(10, parser.value(QStringLiteral("rounds")).toInt()),
+            ? RunMemory(servers.plain, std::max(1, parser.value(QStringLiteral("opens")).toInt()))
+            : RunCases(servers, std::max(10, parser.value(QStringLiteral("rounds")).toInt()),
                        parser.value(QStringLiteral("cases")));
     if (messages.count > 0)
         std::fprintf(stderr, "bench_paper: %d messages were shown; figures are suspect\n",
