@@ -167,16 +167,20 @@ TrustStore::~TrustStore() {
 }
 
 x509_store_st* TrustStore::store() {
-    std::call_once(m_once, [this] {
-        m_store = X509_STORE_new();
-        // The system's trust store, or the file and folder SSL_CERT_FILE
-        // and SSL_CERT_DIR name instead.
-        if (m_store && X509_STORE_set_default_paths(m_store) != 1) {
-            X509_STORE_free(m_store);
-            m_store = nullptr;
-        }
-        ERR_clear_error();
-    });
+    // A mutex rather than std::call_once, whose thread-local state would
+    // make the program link the dynamic loader by name.
+    std::lock_guard lock(m_mutex);
+    if (m_read)
+        return m_store;
+    m_read = true;
+    m_store = X509_STORE_new();
+    // The system's trust store, or the file and folder SSL_CERT_FILE and
+    // SSL_CERT_DIR name instead.
+    if (m_store && X509_STORE_set_default_paths(m_store) != 1) {
+        X509_STORE_free(m_store);
+        m_store = nullptr;
+    }
+    ERR_clear_error();
     return m_store;
 }
 

@@ -66,7 +66,8 @@ public:
     x509_store_st* store();
 
 private:
-    std::once_flag m_once;
+    std::mutex m_mutex;
+    bool m_read = false;
     x509_store_st* m_store = nullptr;
 };
 
