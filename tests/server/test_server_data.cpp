@@ -13,29 +13,10 @@
 namespace {
 
 TEST(ServerOptions, ReadsEveryOption) {
-    const ParsedOptions p = parseOptions({"--port",
-                                          "0",
-                                          "--data",
-                                          "/tmp/d",
-                                          "--db",
-                                          "/tmp/x.sqlite",
-                                          "--delay-ms",
-                                          "250",
-                                          "--students",
-                                          "7",
-                                          "--fault",
-                                          "GetQuestion=status500",
-                                          "--fault",
-                                          "GetImageFile=truncated",
-                                          "--pregenerate",
-                                          "--dpi",
-                                          "200",
-                                          "--delay-ms",
-                                          "SaveSymbol=35000",
-                                          "--tls-cert",
-                                          "/tmp/s.pem",
-                                          "--tls-key",
-                                          "/tmp/s.key"});
+    const ParsedOptions p = parseOptions(
+        {"--port", "0", "--data", "/tmp/d", "--db", "/tmp/x.sqlite", "--delay-ms", "250",
+         "--students", "7", "--fault", "GetQuestion=status500", "--fault", "GetImageFile=truncated",
+         "--pregenerate", "--dpi", "200", "--delay-ms", "SaveSymbol=35000"});
     ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
     EXPECT_EQ(p.options.port, 0);
     EXPECT_EQ(p.options.dataDir, "/tmp/d");
@@ -48,9 +29,10 @@ TEST(ServerOptions, ReadsEveryOption) {
     EXPECT_EQ(parseOptions({}).options.dpi, 150);
     EXPECT_EQ(p.options.faults.value("GetQuestion"), Fault::Status500);
     EXPECT_EQ(p.options.faults.value("GetImageFile"), Fault::Truncated);
-    EXPECT_EQ(p.options.tlsCert, "/tmp/s.pem");
-    EXPECT_EQ(p.options.tlsKey, "/tmp/s.key");
-    EXPECT_TRUE(parseOptions({}).options.tlsCert.isEmpty());
+    const ParsedOptions tls = parseOptions({"--tls-cert", "/tmp/s.pem", "--tls-key", "/tmp/s.key"});
+    EXPECT_EQ(tls.options.tlsCert, "/tmp/s.pem");
+    EXPECT_EQ(tls.options.tlsKey, "/tmp/s.key");
+    EXPECT_TRUE(p.options.tlsCert.isEmpty());
     EXPECT_EQ(parseOptions({}).options.port, 18080);
     EXPECT_TRUE(parseOptions({"--help"}).help);
     for (const char* name : {"--port", "--data", "--db", "--delay-ms", "--fault", "--dpi",
