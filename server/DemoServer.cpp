@@ -65,11 +65,6 @@ struct DemoServer::Impl {
         stopping.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopped; });
     }
 
-    // Request lines as received, while recording.
-    mutable std::mutex linesMutex;
-    bool recordingLines = false;
-    QList<QByteArray> lines;
-
     bool openData();
     bool makeListener();
     bool listen();
@@ -92,12 +87,6 @@ struct DemoServer::Impl {
     }
 
     void serve(const httplib::Request& req, httplib::Response& res) {
-        {
-            std::lock_guard lock(linesMutex);
-            if (recordingLines)
-                lines.append(
-                    QByteArray::fromStdString(req.method + ' ' + req.target + ' ' + req.version));
-        }
         const QString command = QString::fromUtf8(QByteArray::fromStdString(req.path)).mid(1);
         if (options.recordRequests) {
             std::lock_guard lock(requestMutex);
@@ -276,17 +265,6 @@ void DemoServer::setDelayMs(const QString& command, int ms) {
 QList<QByteArray> DemoServer::requests() const {
     std::lock_guard lock(m_impl->requestMutex);
     return m_impl->requests;
-}
-
-void DemoServer::recordRequestLines(bool on) {
-    std::lock_guard lock(m_impl->linesMutex);
-    m_impl->recordingLines = on;
-    m_impl->lines.clear();
-}
-
-QList<QByteArray> DemoServer::requestLines() const {
-    std::lock_guard lock(m_impl->linesMutex);
-    return m_impl->lines;
 }
 
 int DemoServer::pregenerate(int threads) {

@@ -31,11 +31,6 @@ public:
     void setDelayMs(int ms);
     void setDelayMs(const QString& command, int ms);
 
-    // Keeps the line of every request from now on ("GET /Cmd?... HTTP/1.1"),
-    // or stops; either way forgets those kept so far.
-    void recordRequestLines(bool on);
-    QList<QByteArray> requestLines() const;
-
     // Draws every sample sheet now; returns the number of pictures.
     int pregenerate(int threads);
 

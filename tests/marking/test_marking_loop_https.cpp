@@ -31,7 +31,7 @@ namespace {
 struct Loop {
     QStringList shown;      // every message the marker was shown
     QStringList steps;      // what each step left on screen
-    QList<QByteArray> sent; // request lines the server received
+    QList<QByteArray> sent; // request targets the server received
 };
 
 // F5, score every sub-question 1, F8, F5, and F3 for the paper before.
@@ -75,12 +75,11 @@ Loop MarkOneLoop(InProcessDemo& demo, const QString& typed) {
         TFrmMainWindow window(signedIn);
         MarkInWindow(window, &loop.steps);
     });
-    demo.server().recordRequestLines(true);
     login.ServerIP->setText(typed);
     login.edtUserName->setText(QStringLiteral("t01"));
     login.edtPassWord->setText(QStringLiteral("1"));
     login.btnLogin->click();
-    loop.sent = demo.server().requestLines();
+    loop.sent = demo.server().requests();
     loop.shown = messages.shown;
     return loop;
 }
@@ -90,7 +89,7 @@ Loop MarkOneLoop(InProcessDemo& demo, const QString& typed) {
 QList<QByteArray> InOrder(const QList<QByteArray>& lines, bool pictures) {
     QList<QByteArray> picked;
     for (const QByteArray& line : lines) {
-        if (line.startsWith("GET /GetImageFile?") == pictures)
+        if (line.startsWith("/GetImageFile?") == pictures)
             picked.append(line);
     }
     if (pictures)
@@ -129,7 +128,7 @@ TEST(MarkingLoopOverHttps, SendsWhatTheSameLoopSendsOverHttp) {
     EXPECT_EQ(InOrder(secure.sent, true), InOrder(plain.sent, true));
     QStringList commands;
     for (const QByteArray& line : InOrder(secure.sent, false))
-        commands.append(QString::fromLatin1(line.mid(5, line.indexOf('?') - 5)));
+        commands.append(QString::fromLatin1(line.mid(1, line.indexOf('?') - 1)));
     EXPECT_EQ(commands, (QStringList{"ValidateUser", "GetParam", "GetQuestion", "SaveSymbol",
                                      "GetQuestion", "CallBack", "ResetBufferByUser"}));
     EXPECT_FALSE(InOrder(secure.sent, true).isEmpty());

@@ -23,6 +23,7 @@ public:
         options.students = students;
         options.tlsCert = tlsCert;
         options.tlsKey = tlsKey;
+        options.recordRequests = true; // what the client sent, for the tests to compare
         m_server = std::make_unique<DemoServer>(options);
         m_started = m_data.isValid() && m_server->start();
     }
@@ -34,7 +35,7 @@ public:
     QString serverUrl() const {
         return (m_tls ? QStringLiteral("https://") : QStringLiteral("http://")) + address();
     }
-    // For the faults and delays a test injects.
+    // For the faults and delays a test injects, and the requests received.
     DemoServer& server() { return *m_server; }
 
 private:
