@@ -240,9 +240,12 @@ void RunRegions(RegionDecoding* d, const QByteArray& bytes, QList<RegionPlacemen
         // The rest is not needed, but a picture whose data stops before its
         // end marker is a picture cut short all the same.
         // (A progressive picture has been read to its end already.)
+        // When the last rows decoded lie in the picture's last row of
+        // blocks, the entropy decoder has read the end marker already: it
+        // is then neither ahead in the data nor noted as the input's end.
         const unsigned char* rest = info.src->next_input_byte;
         const size_t left = info.src->bytes_in_buffer;
-        bool end = jpeg_input_complete(&info);
+        bool end = jpeg_input_complete(&info) || info.unread_marker == JPEG_EOI;
         for (size_t i = 0; i + 1 < left && !end; ++i)
             end = rest[i] == 0xFF && rest[i + 1] == 0xD9;
         if (!end && !d->errors.cutShort) {

@@ -2,6 +2,7 @@
 // a picture cut short told from a whole one, and pictures beyond the
 // allocation limit refused before anything is allocated.
 
+#include "JpegFiles.h"
 #include "PictureDecoder.h"
 #include "TestPictures.h"
 
@@ -172,6 +173,35 @@ TEST(PictureDecoder, RegionsDecodedStraightIntoPlaceHaveTheWholeDecodesPixels) {
         for (const QRect& r : regions) {
             EXPECT_EQ(all.copy(0, y, r.width(), r.height()), whole.copy(r)) << c.name;
             y += r.height();
+        }
+    }
+}
+
+// A cut whose bottom edge lies in the page's last row of blocks reads the
+// end of the data with that row: the page arrived whole all the same. Pages
+// of every sampling at heights around A4's 1754 rows (150 dpi), cuts ending
+// on every row of the last row of blocks, alone and with a cut above.
+TEST(PictureDecoder, CutsEndingInThePageBottomBlockRowAreWhole) {
+    const QImage tall = Sheet(72, 1760);
+    for (const JpegSampling sampling :
+         {JpegSampling::Yuv420, JpegSampling::Yuv422, JpegSampling::Yuv444, JpegSampling::Grey}) {
+        for (int height = 1747; height <= 1760; ++height) {
+            const QByteArray bytes = EncodeJpeg(tall.copy(0, 0, 72, height), sampling);
+            const QImage whole = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(whole.height(), height);
+            const int block = BlockRowHeight(sampling);
+            for (int bottom = (height - 1) / block * block + 1; bottom <= height; ++bottom) {
+                const QRect cut(3, bottom - 50, 61, 50);
+                const QRect above(0, 100, 72, 30);
+                for (const QList<QRect>& regions : {QList<QRect>{cut}, QList<QRect>{above, cut}}) {
+                    bool ok = false;
+                    const QImage stacked = Stacked(bytes, regions, &ok);
+                    EXPECT_TRUE(ok)
+                        << SamplingName(sampling) << " height " << height << " bottom " << bottom;
+                    ASSERT_EQ(stacked.copy(0, stacked.height() - 50, 61, 50), whole.copy(cut))
+                        << SamplingName(sampling) << " height " << height << " bottom " << bottom;
+                }
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "HttpGet.h"
 #include "ImageView.h"
+#include "JpegFiles.h"
 #include "PaperComposer.h"
 #include "PaperView.h"
 #include "ScoreTexts.h"
@@ -220,6 +221,28 @@ TEST_F(PaperComposeTest, JpegPagesGiveTheirRegionsPixelForPixel) {
     p.drawImage(0, 213, whole1, 101, 300, 230, 121);
     p.end();
     EXPECT_EQ(mainView.image(), expected);
+}
+
+TEST_F(PaperComposeTest, APageWhoseCutEndsInItsLastBlockRowIsNoFailedPicture) {
+    // A4 at 150 dpi, 1754 rows: cuts ending at row 1750 lie in the last row
+    // of blocks, beside a cut higher up on the other page.
+    for (const JpegSampling sampling : {JpegSampling::Yuv420, JpegSampling::Yuv422}) {
+        SCOPED_TRACE(SamplingName(sampling));
+        const QByteArray page = EncodeJpeg(MarkedPicture(240, 1754, 3), sampling);
+        serve(1, page);
+        serve(2, page);
+        state.ResetPageSlots();
+        state.Cuts = {{1, 1, 20, 1650, 220, 1750, 0}, {2, 2, 0, 10, 240, 60, 0}};
+
+        const paper::ComposeOutcome outcome = compose();
+
+        EXPECT_TRUE(outcome.failedPictures.isEmpty());
+        EXPECT_TRUE(paper::ComposeMessages(outcome).isEmpty());
+        const QImage whole = QImage::fromData(page).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(mainView.image().size(), QSize(240, 150));
+        EXPECT_EQ(mainView.image().copy(0, 0, 200, 100), whole.copy(20, 1650, 200, 100));
+        EXPECT_EQ(mainView.image().copy(0, 100, 240, 50), whole.copy(0, 10, 240, 50));
+    }
 }
 
 TEST_F(PaperComposeTest, AJpegCutShortShowsWhatArrivedWhiteBelowAndIsReported) {
