@@ -14,10 +14,15 @@
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jerror.h>
 #include <jpeglib.h>
+// After jpeglib.h: the entropy decoder's "data ran out" flag, which no
+// public field carries.
+#include <jpegint.h>
 
 namespace imaging::detail {
 
 namespace {
+
+using DecodeMcu = boolean (*)(j_decompress_ptr, JBLOCKROW*);
 
 // libjpeg reports a fatal error by calling error_exit, which must not return:
 // it jumps back to DecodeJpeg. Warnings come through emit_message; the one
@@ -27,6 +32,12 @@ struct ErrorManager {
     std::jmp_buf jump;
     bool cutShort = false;
     JDIMENSION rowsBeforeEnd = 0; // rows handed out before the data ended
+    // A picture of one scan is decoded block group (MCU) by block group,
+    // left to right and top to bottom: the first that lacked data tells
+    // exactly what arrived. Counted by a wrapper of the entropy decoder.
+    DecodeMcu decodeMcu = nullptr;
+    long mcusDecoded = 0;
+    long firstBrokenMcu = -1;
 };
 
 [[noreturn]] void OnError(j_common_ptr info) {
@@ -41,6 +52,81 @@ void OnMessage(j_common_ptr info, int level) {
         // decoder makes the rest from nothing (a grey area).
         errors->rowsBeforeEnd = reinterpret_cast<j_decompress_ptr>(info)->output_scanline;
     }
+}
+
+boolean DecodeCountedMcu(j_decompress_ptr info, JBLOCKROW* blocks) {
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    const bool hadData = !info->entropy->insufficient_data;
+    const boolean done = errors->decodeMcu(info, blocks);
+    if (hadData && info->entropy->insufficient_data && errors->firstBrokenMcu < 0)
+        errors->firstBrokenMcu = errors->mcusDecoded;
+    ++errors->mcusDecoded;
+    return done;
+}
+
+// After jpeg_start_decompress: counts the block groups of a picture of one
+// scan (a progressive picture has read all its data by now).
+void CountMcus(jpeg_decompress_struct& info, ErrorManager& errors) {
+    if (jpeg_has_multiple_scans(&info) || !info.entropy || !info.entropy->decode_mcu)
+        return;
+    errors.decodeMcu = info.entropy->decode_mcu;
+    info.entropy->decode_mcu = DecodeCountedMcu;
+}
+
+// What of a picture cut short arrived: every row above `fullRows`, and of
+// the rows from there down to `partialEnd` the columns left of
+// `partialWidth`; the rest is white.
+struct Arrived {
+    int fullRows = 0;
+    int partialEnd = 0;
+    int partialWidth = 0;
+};
+
+Arrived RowsOnly(int rows) {
+    return {rows, rows, 0};
+}
+
+// The upsampler blends each chroma sample with its neighbours, so a pixel
+// beside a block group that lacked data takes some of its colour from it.
+bool Blends(const jpeg_decompress_struct& info, bool vertical) {
+    if (!info.do_fancy_upsampling || info.out_color_space == JCS_GRAYSCALE)
+        return false;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& comp = info.comp_info[c];
+        if (vertical ? comp.v_samp_factor < info.max_v_samp_factor
+                     : comp.h_samp_factor < info.max_h_samp_factor)
+            return true;
+    }
+    return false;
+}
+
+Arrived ArrivedOf(const jpeg_decompress_struct& info, const ErrorManager& errors) {
+    const int height = int(info.output_height);
+    if (!errors.decodeMcu)
+        return RowsOnly(std::min(height, int(errors.rowsBeforeEnd)));
+    if (errors.firstBrokenMcu < 0 || info.MCUs_per_row == 0)
+        return RowsOnly(height); // every block group decoded had its data
+    const bool oneComponent = info.comps_in_scan == 1;
+    const int mcuHeight = oneComponent ? DCTSIZE : info.max_v_samp_factor * DCTSIZE;
+    const int mcuWidth = oneComponent ? DCTSIZE : info.max_h_samp_factor * DCTSIZE;
+    const long row = errors.firstBrokenMcu / long(info.MCUs_per_row);
+    const long column = errors.firstBrokenMcu % long(info.MCUs_per_row);
+    const int up = Blends(info, true) ? 1 : 0;
+    const int left = Blends(info, false) ? 1 : 0;
+    const int top = int(std::min<long>(row * mcuHeight, height));
+    Arrived arrived;
+    arrived.fullRows = std::max(0, top - up);
+    arrived.partialEnd = std::min(height, top + mcuHeight - up);
+    arrived.partialWidth = int(std::max<long>(0, column * mcuWidth - left));
+    return arrived;
+}
+
+// No more than `rows` rows arrived.
+Arrived AtMost(Arrived arrived, int rows) {
+    if (rows <= arrived.fullRows)
+        return RowsOnly(std::max(0, rows));
+    arrived.partialEnd = std::min(arrived.partialEnd, rows);
+    return arrived;
 }
 
 void Quiet(j_common_ptr) {}
@@ -100,6 +186,7 @@ void Run(Decoding* d, const QByteArray& bytes, qint64 allocationLimit) {
     info.do_fancy_upsampling = TRUE;
     info.out_color_space = grey ? JCS_GRAYSCALE : kRgb32;
     jpeg_start_decompress(&info);
+    CountMcus(info, d->errors);
     d->image = QImage(int(info.output_width), int(info.output_height),
                       grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     if (d->image.isNull()) {
@@ -120,10 +207,14 @@ void Run(Decoding* d, const QByteArray& bytes, qint64 allocationLimit) {
     jpeg_finish_decompress(&info);
 }
 
-// Rows from `row` down become white: what a failed part of a paper shows.
-void WhitenFrom(QImage& image, int row) {
-    for (int y = std::max(0, row); y < image.height(); ++y)
-        std::fill_n(image.scanLine(y), image.bytesPerLine(), uchar(0xff));
+// White where nothing arrived: what a failed part of a paper shows.
+void Whiten(QImage& image, const Arrived& arrived) {
+    const int bytesPerPixel = image.depth() / 8;
+    for (int y = std::max(0, arrived.fullRows); y < image.height(); ++y) {
+        const int from = y < arrived.partialEnd ? std::min(arrived.partialWidth, image.width()) : 0;
+        std::fill_n(image.scanLine(y) + qsizetype(from) * bytesPerPixel,
+                    qsizetype(image.width() - from) * bytesPerPixel, uchar(0xff));
+    }
 }
 
 } // namespace
@@ -141,13 +232,12 @@ std::optional<DecodedPicture> DecodeJpeg(const QByteArray& bytes, qint64 allocat
         Run(d, bytes, allocationLimit);
         d->ok = !d->errors.cutShort && !d->tooLarge && !d->image.isNull();
         if (d->errors.cutShort)
-            WhitenFrom(d->image, int(d->errors.rowsBeforeEnd));
+            Whiten(d->image, ArrivedOf(d->info, d->errors));
     } else if (!d->image.isNull()) {
         // A fatal error part-way: the rows handed out before it stay.
-        JDIMENSION good = d->info.output_scanline;
-        if (d->errors.cutShort)
-            good = std::min(good, d->errors.rowsBeforeEnd);
-        WhitenFrom(d->image, int(good));
+        const int good = int(d->info.output_scanline);
+        Whiten(d->image,
+               d->errors.cutShort ? AtMost(ArrivedOf(d->info, d->errors), good) : RowsOnly(good));
     }
     jpeg_destroy_decompress(&d->info);
     if (d->foreign)
@@ -194,6 +284,7 @@ void RunRegions(RegionDecoding* d, const QByteArray& bytes, QList<RegionPlacemen
     info.do_fancy_upsampling = TRUE;
     info.out_color_space = kRgb32;
     jpeg_start_decompress(&info);
+    CountMcus(info, d->errors);
 
     const int width = int(info.output_width);
     int left = width;
@@ -258,12 +349,17 @@ void RunRegions(RegionDecoding* d, const QByteArray& bytes, QList<RegionPlacemen
     }
 }
 
-// Region rows from picture row `row` down become white.
-void WhitenRegionsFrom(QList<RegionPlacement>& regions, int row) {
+// Region pixels where nothing arrived become white.
+void WhitenRegions(QList<RegionPlacement>& regions, const Arrived& arrived) {
     for (RegionPlacement& r : regions) {
-        for (int y = std::max(row, r.source.top()); y < r.source.top() + r.source.height(); ++y)
-            std::memset(r.target + qsizetype(y - r.source.top()) * r.stride, 0xFF,
-                        size_t(r.source.width()) * 4);
+        const QRect& s = r.source;
+        for (int y = std::max(arrived.fullRows, s.top()); y <= s.bottom(); ++y) {
+            const int from = y < arrived.partialEnd
+                                 ? std::clamp(arrived.partialWidth - s.left(), 0, s.width())
+                                 : 0;
+            std::memset(r.target + qsizetype(y - s.top()) * r.stride + qsizetype(from) * 4, 0xFF,
+                        size_t(s.width() - from) * 4);
+        }
     }
 }
 
@@ -318,15 +414,14 @@ bool DecodeJpegInto(const QByteArray& bytes, QList<RegionPlacement>& regions) {
             d->foreign = true;
         d->ok = !d->errors.cutShort && !d->foreign;
         if (d->errors.cutShort)
-            WhitenRegionsFrom(regions, int(d->errors.rowsBeforeEnd));
+            WhitenRegions(regions, ArrivedOf(d->info, d->errors));
         else if (d->foreign)
-            WhitenRegionsFrom(regions, 0);
+            WhitenRegions(regions, RowsOnly(0));
     } else {
         // A fatal error part-way: the rows handed out before it stay.
-        JDIMENSION good = d->info.output_scanline;
-        if (d->errors.cutShort)
-            good = std::min(good, d->errors.rowsBeforeEnd);
-        WhitenRegionsFrom(regions, int(good));
+        const int good = int(d->info.output_scanline);
+        WhitenRegions(regions, d->errors.cutShort ? AtMost(ArrivedOf(d->info, d->errors), good)
+                                                  : RowsOnly(good));
     }
     jpeg_destroy_decompress(&d->info);
     return d->ok;

@@ -41,6 +41,17 @@ bool RowIsWhite(const QImage& image, int y) {
     return true;
 }
 
+// Every pixel of `shown` is the whole decode's own or white.
+bool OwnOrWhite(const QImage& shown, const QImage& whole) {
+    const QImage a = shown.convertToFormat(QImage::Format_RGB32);
+    const QImage b = whole.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && a.pixel(x, y) != qRgb(255, 255, 255))
+                return false;
+    return true;
+}
+
 TEST(PictureDecoder, JpegPixelsAreThoseOfQtsReader) {
     const struct {
         const char* name;
@@ -82,8 +93,12 @@ TEST(PictureDecoder, AJpegCutShortIsAFailureWhiteBelowWhatArrived) {
         while (firstWhite > 0 && RowIsWhite(cut.image, firstWhite - 1))
             --firstWhite;
         EXPECT_GT(firstWhite, 0) << c.name;
-        EXPECT_LT(firstWhite, sheet.height()) << c.name;
-        for (int y = 0; y < firstWhite; ++y)
+        // The last rows above the white show what arrived of them: the
+        // picture's own left of where the data stopped, white right of it.
+        EXPECT_EQ(cut.image.pixel(sheet.width() - 1, sheet.height() - 1), qRgb(255, 255, 255))
+            << c.name;
+        EXPECT_TRUE(OwnOrWhite(cut.image, full)) << c.name;
+        for (int y = 0; y < firstWhite - 16; ++y)
             ASSERT_EQ(std::memcmp(cut.image.constScanLine(y), full.constScanLine(y),
                                   size_t(full.bytesPerLine())),
                       0)
@@ -206,6 +221,60 @@ TEST(PictureDecoder, CutsEndingInThePageBottomBlockRowAreWhole) {
     }
 }
 
+// Where the k-th restart marker of a JPEG's data ends; -1 when it has fewer.
+qsizetype AfterRestartMarker(const QByteArray& bytes, int k) {
+    const qsizetype scan = bytes.indexOf("\xFF\xDA");
+    int seen = 0;
+    for (qsizetype i = scan + 2; scan >= 0 && i + 1 < bytes.size(); ++i) {
+        const uchar next = uchar(bytes[i + 1]);
+        if (uchar(bytes[i]) == 0xFF && next >= 0xD0 && next <= 0xD7 && ++seen == k)
+            return i + 2;
+    }
+    return -1;
+}
+
+// A baseline JPEG cut short shows every pixel that arrived. With a restart
+// marker after every block group (MCU), a file cut right after the k-th
+// holds exactly the first k groups: they show as in a whole decode, the rest
+// is white, also in a region decoded straight into place. Where the chroma
+// is halved the upsampler blends each chroma sample with its neighbours, so
+// the one row (4:2:0) and column (4:2:0, 4:2:2) beside a group that did not
+// arrive take colour from it: they are white too.
+TEST(PictureDecoder, AJpegCutShortShowsEverythingThatArrived) {
+    const QImage sheet = Sheet(200, 400);
+    const QRect region(10, 0, 150, 300);
+    for (const JpegSampling sampling :
+         {JpegSampling::Yuv420, JpegSampling::Yuv422, JpegSampling::Yuv444, JpegSampling::Grey}) {
+        const QByteArray bytes = EncodeJpeg(sheet, sampling, 85, true);
+        const QImage full = DecodePicture(bytes).image.convertToFormat(QImage::Format_RGB32);
+        const int height = BlockRowHeight(sampling);
+        const int width = BlockGroupWidth(sampling);
+        const int perRow = (sheet.width() + width - 1) / width;
+        const int up = sampling == JpegSampling::Yuv420 ? 1 : 0;
+        const int left = sampling == JpegSampling::Yuv420 || sampling == JpegSampling::Yuv422;
+        for (const int groups : {perRow, 5 * perRow + 3, 13 * perRow - 1}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 block groups")
+                             .arg(QLatin1String(SamplingName(sampling)))
+                             .arg(groups)
+                             .toStdString());
+            const int wholeRows = std::max(0, groups / perRow * height - up);
+            const int partWidth = std::max(0, groups % perRow * width - left);
+            QImage expected = full.copy();
+            for (int y = wholeRows; y < expected.height(); ++y)
+                for (int x = y < wholeRows + height ? partWidth : 0; x < expected.width(); ++x)
+                    expected.setPixel(x, y, qRgb(255, 255, 255));
+
+            const QByteArray cut = bytes.left(AfterRestartMarker(bytes, groups));
+            const DecodedPicture decoded = DecodePicture(cut);
+            EXPECT_FALSE(decoded.ok);
+            EXPECT_EQ(decoded.image.convertToFormat(QImage::Format_RGB32), expected);
+            bool ok = true;
+            EXPECT_EQ(Stacked(cut, {region}, &ok), expected.copy(region));
+            EXPECT_FALSE(ok);
+        }
+    }
+}
+
 TEST(PictureDecoder, RegionsOfAJpegCutShort) {
     const QByteArray whole = JpegBytes(Sheet(300, 600), 80);
     const QImage full = QImage::fromData(whole).convertToFormat(QImage::Format_RGB32);
@@ -226,7 +295,8 @@ TEST(PictureDecoder, RegionsOfAJpegCutShort) {
         --firstWhite;
     EXPECT_GT(firstWhite, 100);
     EXPECT_LT(firstWhite, 500);
-    EXPECT_EQ(across.copy(0, 0, 300, firstWhite), full.copy(0, 0, 300, firstWhite));
+    EXPECT_TRUE(OwnOrWhite(across, full.copy(0, 0, 300, 600)));
+    EXPECT_EQ(across.copy(0, 0, 300, firstWhite - 16), full.copy(0, 0, 300, firstWhite - 16));
     // Not a JPEG at all: nothing to place, the regions white.
     const QImage junk = Stacked("\xFF\xD8\xFF\xE0 junk", {QRect(0, 0, 10, 10)}, &ok);
     EXPECT_FALSE(ok);

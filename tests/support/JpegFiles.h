@@ -1,7 +1,7 @@
 #pragma once
 // JPEG files as scanners and other encoders write them, made with
 // libjpeg-turbo: the chroma sampling chosen (Qt's writer always takes
-// 4:2:0), and restart markers after every row of blocks when asked for.
+// 4:2:0), and restart markers after every block group (MCU) when asked for.
 
 #include <QByteArray>
 #include <QImage>
@@ -28,16 +28,21 @@ inline const char* SamplingName(JpegSampling s) {
     return "?";
 }
 
-// Rows in one row of blocks (an MCU row) of a picture of that sampling.
+// Rows in one row of block groups (MCUs) of a picture of that sampling.
 inline int BlockRowHeight(JpegSampling s) {
     return s == JpegSampling::Yuv420 ? 16 : 8;
 }
 
-// Baseline JPEG of `image` at `quality`; with `restartEveryRow` a restart
-// marker ends every row of blocks, so a file cut right after the k-th one
-// holds exactly k whole rows of blocks.
+// Block groups (MCUs) of a picture of that sampling: their width and height.
+inline int BlockGroupWidth(JpegSampling s) {
+    return s == JpegSampling::Yuv420 || s == JpegSampling::Yuv422 ? 16 : 8;
+}
+
+// Baseline JPEG of `image` at `quality`; with `restartEveryGroup` a restart
+// marker ends every block group, so a file cut right after the k-th one
+// holds exactly the first k block groups.
 inline QByteArray EncodeJpeg(const QImage& image, JpegSampling sampling, int quality = 85,
-                             bool restartEveryRow = false) {
+                             bool restartEveryGroup = false) {
     const bool grey = sampling == JpegSampling::Grey;
     const QImage source =
         image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
@@ -64,8 +69,8 @@ inline QByteArray EncodeJpeg(const QImage& image, JpegSampling sampling, int qua
             info.comp_info[c].v_samp_factor = 1;
         }
     }
-    if (restartEveryRow)
-        info.restart_in_rows = 1;
+    if (restartEveryGroup)
+        info.restart_interval = 1;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<uchar*>(source.constScanLine(int(info.next_scanline)));
