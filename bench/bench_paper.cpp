@@ -26,6 +26,7 @@
 #include "IniFile.h"
 #include "Messages.h"
 #include "PaperComposer.h"
+#include "PaperPlan.h"
 #include "ScoreTexts.h"
 #include "TagFormat.h"
 #include "UntMainWindow.h"
@@ -34,8 +35,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QCommandLineParser>
+#include <QImageReader>
 #include <QPoint>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -142,6 +145,71 @@ public:
     std::unique_ptr<TFrmMainWindow> window;
 };
 
+// What the tight floor needs of a paper: its cuts as the window's plan
+// takes them (pictures in fetch order, rectangles kept inside the
+// pictures, stacked), and what the two views show first.
+struct FloorPaper {
+    QList<bench::FloorCut> cuts;
+    QSize answerSize{0, 0};
+    bench::FloorViews views;
+};
+
+QSize PictureSize(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    return QImageReader(&buffer).size();
+}
+
+// The cuts of `cuts` on fresh page slots, with `views` page views, fetched
+// as `pictures` (the addresses the client asked for, in its order).
+FloorPaper FloorPaperOf(TPublicFuctionObject& state, const QList<CutRegion>& cuts, int views,
+                        const QList<QByteArray>& pictures, bench::BareFloor& floor) {
+    QList<PageSlot> table(state.PageCount + 1, PageSlot{-1, false});
+    const paper::PaperPlan plan = paper::PlanPaper(
+        cuts, state.CutMode == QStringLiteral("自动"), table, views,
+        [&state](int n) { return state.PageImageAddress(n); },
+        [&state](int n) { return state.CutImageAddress(n); });
+    FloorPaper paper;
+    if (plan.fetches.size() != pictures.size()) {
+        std::fprintf(stderr, "tight floor: %lld pictures planned, %lld fetched\n",
+                     static_cast<long long>(plan.fetches.size()),
+                     static_cast<long long>(pictures.size()));
+        return paper;
+    }
+    QList<QSize> sizes;
+    for (const QByteArray& address : pictures)
+        sizes.append(PictureSize(floor.get(address)));
+    for (const paper::PaperPlan::Cut& cut : plan.cuts) {
+        if (cut.skipped || cut.fetch < 0)
+            continue;
+        const QSize size = sizes[cut.fetch];
+        const CutRegion& r = cut.region;
+        const QRect rect = cut.wholePicture
+                               ? QRect(QPoint(0, 0), size)
+                               : imaging::ClampedSelection(size, r.X1, r.Y1, r.X2, r.Y2);
+        if (rect.isEmpty())
+            continue;
+        paper.cuts.append({cut.fetch, rect, paper.answerSize.height()});
+        paper.answerSize = QSize(std::max(paper.answerSize.width(), rect.width()),
+                                 paper.answerSize.height() + rect.height());
+    }
+    return paper;
+}
+
+// What a view shows at the top of a paper: its viewport, zoom and the part
+// of the picture in sight.
+void TakeView(const imaging::ImageView* view, bench::FloorViews& views, bool thumbnail) {
+    if (!view)
+        return;
+    if (thumbnail) {
+        views.thumbnailViewport = view->viewport()->size();
+        return;
+    }
+    views.mainViewport = view->viewport()->size();
+    views.mainShown = view->visibleImageRect();
+    views.zoom = view->zoom();
+}
+
 // Paper open against the floors of the same GETs, rounds interleaved; the
 // paper is closed after each client round, outside the measured time.
 void PaperCase(const QString& name, MarkingSession& session, int rounds) {
@@ -149,25 +217,26 @@ void PaperCase(const QString& name, MarkingSession& session, int rounds) {
     session.openPaper();
     const QByteArray question = session.question();
     const QList<QByteArray> pictures = session.pictures();
+    FloorPaper tight =
+        FloorPaperOf(session.state, session.state.Cuts, session.state.PageCount, pictures, floor);
+    TakeView(session.window->findChild<imaging::ImageView*>(QStringLiteral("ViewImageEnVect")),
+             tight.views, false);
+    TakeView(session.window->findChild<imaging::ImageView*>(QStringLiteral("MyImageEnView")),
+             tight.views, true);
     session.closePaper();
-    bench::Series client, sequential, parallel;
-    for (int r = 0; r < rounds; ++r) {
-        for (int k = 0; k < 3; ++k) {
-            switch ((r + k) % 3) {
-            case 0:
-                client.ms.append(bench::TimeMs([&] { session.openPaper(); }));
+    const auto tightFloor = [&] {
+        floor.tight(question, pictures, tight.cuts, tight.answerSize, tight.views);
+    };
+    tightFloor(); // its answer picture is allocated once, as the client's is
+    const QList<bench::Series> s = bench::Interleaved(
+        rounds,
+        {[&] { session.openPaper(); }, [&] { floor.sequential(question, pictures); },
+         [&] { floor.parallel(question, pictures); }, tightFloor},
+        [&](int path) {
+            if (path == 0)
                 session.closePaper();
-                break;
-            case 1:
-                sequential.ms.append(bench::TimeMs([&] { floor.sequential(question, pictures); }));
-                break;
-            case 2:
-                parallel.ms.append(bench::TimeMs([&] { floor.parallel(question, pictures); }));
-                break;
-            }
-        }
-    }
-    bench::PrintRow(name, client, sequential, parallel);
+        });
+    bench::PrintRow(name, s[0], s[1], s[2], s[3]);
     if (const int failed = floor.takeFailures())
         std::fprintf(stderr, "%s: %d floor pictures failed\n", name.toUtf8().constData(), failed);
 }
@@ -199,10 +268,16 @@ void ReviewCase(MarkingSession& session, int rounds) {
     showRow();
     const QList<QByteArray> pictures = session.http.addresses;
     bench::BareFloor floor;
+    FloorPaper tight = FloorPaperOf(state, cuts, int(pageViews.size()), pictures, floor);
+    TakeView(&review, tight.views, false);
+    const auto tightFloor = [&] {
+        floor.tight(QByteArray(), pictures, tight.cuts, tight.answerSize, tight.views);
+    };
+    tightFloor();
     const QList<bench::Series> s =
         bench::Interleaved(rounds, {showRow, [&] { floor.sequential(QByteArray(), pictures); },
-                                    [&] { floor.parallel(QByteArray(), pictures); }});
-    bench::PrintRow(QStringLiteral("(d) review row, 4 regions on 2 pages"), s[0], s[1], s[2]);
+                                    [&] { floor.parallel(QByteArray(), pictures); }, tightFloor});
+    bench::PrintRow(QStringLiteral("(d) review row, 4 regions on 2 pages"), s[0], s[1], s[2], s[3]);
 }
 
 // One paper open over the network with its floors: the same GETs over the
