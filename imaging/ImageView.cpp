@@ -37,16 +37,39 @@ ImageView::~ImageView() = default;
 
 // --- Picture -------------------------------------------------------------
 
+QImage ImageView::image() const {
+    return pixels();
+}
+
+const QImage& ImageView::pixels() const {
+    if (m_blankPending) {
+        m_blankPending = false;
+        m_image.fill(m_blankColor);
+    }
+    return m_image;
+}
+
 void ImageView::setImage(const QImage& image) {
     m_image = image;
+    m_blankPending = false;
     m_selection = QRect();
     updateScrollBars();
     requestRepaint();
 }
 
+QImage ImageView::takeImage() {
+    QImage taken = std::move(m_image);
+    setImage(QImage());
+    return taken;
+}
+
 void ImageView::blank() {
-    if (!m_image.isNull())
-        m_image.fill(m_background);
+    // Filling a page-sized picture takes milliseconds, and the next paper
+    // usually overwrites it at once.
+    if (!m_image.isNull()) {
+        m_blankPending = true;
+        m_blankColor = m_background;
+    }
     m_selection = QRect();
     requestRepaint();
 }
@@ -256,15 +279,15 @@ bool ImageView::copySelectionTo(ImageView& target) const {
         target.setImage(QImage());
         return false;
     }
-    target.setImage(m_image.copy(m_selection));
+    target.setImage(pixels().copy(m_selection));
     return true;
 }
 
 bool ImageView::pasteSelectionTo(ImageView& target, QPoint topLeft) const {
     if (!hasSelection())
         return false;
-    const QImage region = m_image.copy(m_selection);
-    const QImage& old = target.m_image;
+    const QImage region = pixels().copy(m_selection);
+    const QImage& old = target.pixels();
     const int w = std::max(old.width(), topLeft.x() + region.width());
     const int h = std::max(old.height(), topLeft.y() + region.height());
     // A fresh white canvas: areas that neither picture covers stay white,
@@ -314,8 +337,12 @@ void ImageView::paintEvent(QPaintEvent* event) {
         if (!src.isEmpty()) {
             const QRectF dst(src.x() * scale() + offset.x(), src.y() * scale() + offset.y(),
                              src.width() * scale(), src.height() * scale());
-            p.setRenderHint(QPainter::SmoothPixmapTransform, m_zoom < 100.0);
-            p.drawImage(dst, m_image, src);
+            if (m_blankPending) {
+                p.fillRect(dst, m_blankColor);
+            } else {
+                p.setRenderHint(QPainter::SmoothPixmapTransform, m_zoom < 100.0);
+                p.drawImage(dst, m_image, src);
+            }
         }
     }
     RenderLayer(p, m_layer, scale(), offset, m_transparencyRendering);

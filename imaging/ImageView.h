@@ -57,15 +57,23 @@ public:
     ~ImageView() override;
 
     // --- Picture ---------------------------------------------------------
-    QImage image() const { return m_image; }
+    QImage image() const;
     // Replaces the picture (objects stay); removes the selection.
     void setImage(const QImage& image);
     int imageWidth() const { return m_image.width(); }
     int imageHeight() const { return m_image.height(); }
     bool hasPicture() const { return !m_image.isNull(); }
+    // Takes the picture out of the view, which then has none: for a caller
+    // that writes every pixel of it anew (a picture of the same size in the
+    // same memory). A picture blanked since it was last read keeps its old
+    // pixels here: the fill is left to the caller's overwriting.
+    QImage takeImage();
 
     // Fills the picture with the background colour, keeping its size (an
-    // empty picture stays empty); objects stay. Removes the selection.
+    // empty picture stays empty); objects stay. Removes the selection. The
+    // view shows the fill at once; the pixels are written when the picture
+    // is next read, so a picture that is replaced or overwritten before that
+    // is never filled.
     void blank();
     QColor backgroundColor() const { return m_background; }
     // Colour of the area around the picture and of blank().
@@ -214,7 +222,14 @@ private:
     double pickLimitInImagePixels() const;
     ObjectHandle objectCreatedFromDrag(QPoint pressImage, QPoint releaseImage, bool dragged);
 
-    QImage m_image;
+    // The picture with the pending blank() applied.
+    const QImage& pixels() const;
+
+    mutable QImage m_image;
+    // blank() happened since the picture was last read: it shows, and is
+    // read, as filled with m_blankColor.
+    mutable bool m_blankPending = false;
+    QColor m_blankColor;
     VectorLayer m_layer;
     QColor m_background = Qt::white;
     PictureLoader m_loader;

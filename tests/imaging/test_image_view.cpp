@@ -123,6 +123,37 @@ TEST(ImageViewPicture, BlankKeepsSizeAndFillsWithBackground) {
     EXPECT_EQ(view.image().pixelColor(15, 10), QColor(235, 242, 255));
 }
 
+// Filling a page-sized picture takes milliseconds and the next paper
+// usually overwrites it: a blanked picture shows (and reads) as filled, but
+// is written only when it is read; one taken to be overwritten never is.
+TEST(ImageViewPicture, BlankIsWrittenOnlyWhenThePictureIsRead) {
+    const QColor tint(235, 242, 255);
+    ImageView view;
+    view.resize(60, 50);
+    view.setBackgroundColor(tint);
+    const QImage old = Filled(30, 20, Qt::black);
+    view.setImage(old);
+    view.blank();
+    view.setBackgroundColor(Qt::red); // the fill is the colour of the blank
+    QImage shown(view.viewport()->size(), QImage::Format_RGB32);
+    view.viewport()->render(&shown);
+    EXPECT_EQ(shown.pixelColor(15, 10), tint);
+
+    QImage taken = view.takeImage();
+    EXPECT_FALSE(view.hasPicture());
+    EXPECT_EQ(taken.pixelColor(15, 10), QColor(Qt::black));
+
+    view.setImage(taken);
+    view.blank();
+    QImage target(40, 40, QImage::Format_RGB32);
+    ImageView other;
+    other.setImage(target);
+    view.select(0, 0, 30, 20);
+    view.pasteSelectionTo(other, QPoint(0, 0));
+    EXPECT_EQ(other.image().pixelColor(15, 10), QColor(Qt::red));
+    EXPECT_EQ(view.image().pixelColor(15, 10), QColor(Qt::red));
+}
+
 TEST(ImageViewPicture, LoadFromFileAndLoaderFailureLeavesEmptyPicture) {
     QTemporaryDir dir;
     const QString jpg = dir.filePath("page.jpg");
