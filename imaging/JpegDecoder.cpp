@@ -251,15 +251,25 @@ std::optional<DecodedPicture> DecodeJpeg(const QByteArray& bytes, qint64 allocat
 
 namespace {
 
-// Rows and columns decoded around what the regions need: the upsampler
-// takes chroma from neighbouring blocks, so a row or column at a skip or
-// crop edge would not come out as in a whole decode.
-constexpr int kContextMargin = 16;
+// Columns decoded beside what the regions need. The upsampler blends each
+// chroma sample with its neighbours and treats a crop edge as the
+// picture's: the columns at the edges of the crop, and every column of a
+// crop less than two chroma samples wide, come out otherwise than in a
+// whole decode. (Rows need no margin: libjpeg-turbo's skip keeps the
+// upsampler's context, so the first row after a skip is that of a whole
+// decode.)
+constexpr int kMarginColumns = 2;
+// Rows asked of libjpeg at once.
+constexpr int kBatchRows = 16;
 
 struct RegionDecoding {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
-    std::vector<uchar> row; // one decoded row of the cropped columns
+    // Rows of a batch that no region takes in place, copied from here into
+    // the regions that take them.
+    std::vector<uchar> scratch;
+    qsizetype scratchStride = 0;
+    int xOffset = 0; // the first decoded column (the crop, widened to whole blocks)
     bool foreign = false;
     bool ok = false;
     QSize size;
@@ -270,16 +280,16 @@ struct Interval {
     int bottom; // exclusive
 };
 
-void RunRegions(RegionDecoding* d, const QByteArray& bytes, QList<RegionPlacement>* regions,
-                const std::vector<Interval>* wanted) {
+// Reads the header and starts a decode of the columns the regions cover;
+// false when the picture is for Qt's reader.
+bool StartRegions(RegionDecoding* d, const QByteArray& bytes,
+                  const QList<RegionPlacement>& regions) {
     jpeg_decompress_struct& info = d->info;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    if (!Placeable(info.jpeg_color_space)) {
-        d->foreign = true;
-        return;
-    }
+    if (!Placeable(info.jpeg_color_space))
+        return false;
     info.dct_method = JDCT_ISLOW;
     info.do_fancy_upsampling = TRUE;
     info.out_color_space = kRgb32;
@@ -289,64 +299,122 @@ void RunRegions(RegionDecoding* d, const QByteArray& bytes, QList<RegionPlacemen
     const int width = int(info.output_width);
     int left = width;
     int right = 0;
-    for (const RegionPlacement& r : *regions) {
+    for (const RegionPlacement& r : regions) {
         left = std::min(left, r.source.left());
         right = std::max(right, r.source.left() + r.source.width());
     }
-    left = std::max(0, left - kContextMargin);
-    right = std::min(width, right + kContextMargin);
+    left = std::max(0, left - kMarginColumns);
+    right = std::min(width, right + kMarginColumns);
     JDIMENSION xOffset = JDIMENSION(left);
     JDIMENSION cropped = JDIMENSION(right - left);
     if (left > 0 || right < width)
         jpeg_crop_scanline(&info, &xOffset, &cropped); // widened to whole blocks
-    d->row.resize(size_t(info.output_width) * 4);
-    JSAMPROW rowPointer = d->row.data();
+    d->xOffset = int(xOffset);
+    d->scratchStride = qsizetype(info.output_width) * 4;
+    d->scratch.resize(size_t(d->scratchStride) * kBatchRows);
+    return true;
+}
 
+bool Covers(const RegionPlacement& r, int y) {
+    return y >= r.source.top() && y <= r.source.bottom();
+}
+
+// Whether the decoded row, from the first decoded column to the last, fits
+// into the region's row and the room beside it.
+bool TakesInPlace(const RegionDecoding& d, const RegionPlacement& r) {
+    return r.source.left() - d.xOffset <= r.slackLeft &&
+           d.xOffset + int(d.info.output_width) - (r.source.right() + 1) <= r.slackRight;
+}
+
+// Where picture row y is decoded to: straight into the first region that
+// takes it in place (its index in *inPlace), else into scratch row `slot`.
+JSAMPROW RowTarget(RegionDecoding* d, QList<RegionPlacement>& regions, int y, int slot,
+                   int* inPlace) {
+    for (int i = 0; i < regions.size(); ++i) {
+        RegionPlacement& r = regions[i];
+        if (Covers(r, y) && TakesInPlace(*d, r)) {
+            *inPlace = i;
+            return r.target + qsizetype(y - r.source.top()) * r.stride -
+                   qsizetype(r.source.left() - d->xOffset) * 4;
+        }
+    }
+    *inPlace = -1;
+    return d->scratch.data() + qsizetype(slot) * d->scratchStride;
+}
+
+// Every other region that takes picture row y gets its columns of it.
+void CopyRow(const RegionDecoding& d, QList<RegionPlacement>& regions, int y, const uchar* row,
+             int inPlace) {
+    for (int i = 0; i < regions.size(); ++i) {
+        RegionPlacement& r = regions[i];
+        if (i == inPlace || !Covers(r, y))
+            continue;
+        std::memcpy(r.target + qsizetype(y - r.source.top()) * r.stride,
+                    row + qsizetype(r.source.left() - d.xOffset) * 4, size_t(r.source.width()) * 4);
+    }
+}
+
+// The rows of one span; each region's time runs
+// from the start of the span, or the end of the region before it, to its
+// last row.
+void DecodeSpan(RegionDecoding* d, const Interval& span, QList<RegionPlacement>& regions) {
+    jpeg_decompress_struct& info = d->info;
     QElapsedTimer clock;
-    for (const Interval& span : *wanted) {
-        const int start = std::max(0, span.top - kContextMargin);
-        if (JDIMENSION(start) > info.output_scanline)
-            jpeg_skip_scanlines(&info, JDIMENSION(start) - info.output_scanline);
-        while (int(info.output_scanline) < span.bottom) {
-            const int y = int(info.output_scanline);
-            clock.start();
-            jpeg_read_scanlines(&info, &rowPointer, 1);
-            // Regions overlapping on the picture each take the row; its time
-            // goes to the first.
-            RegionPlacement* timed = nullptr;
-            for (RegionPlacement& r : *regions) {
-                if (y < r.source.top() || y >= r.source.top() + r.source.height())
-                    continue;
-                std::memcpy(r.target + qsizetype(y - r.source.top()) * r.stride,
-                            d->row.data() + size_t(r.source.left() - int(xOffset)) * 4,
-                            size_t(r.source.width()) * 4);
-                if (!timed)
-                    timed = &r;
+    clock.start();
+    if (JDIMENSION(span.top) > info.output_scanline)
+        jpeg_skip_scanlines(&info, JDIMENSION(span.top) - info.output_scanline);
+    JSAMPROW rows[kBatchRows];
+    int inPlace[kBatchRows];
+    while (int(info.output_scanline) < span.bottom) {
+        const int first = int(info.output_scanline);
+        const int count = std::min(kBatchRows, span.bottom - first);
+        for (int i = 0; i < count; ++i)
+            rows[i] = RowTarget(d, regions, first + i, i, &inPlace[i]);
+        const int read = int(jpeg_read_scanlines(&info, rows, JDIMENSION(count)));
+        for (int i = 0; i < read; ++i)
+            CopyRow(*d, regions, first + i, rows[i], inPlace[i]);
+        for (RegionPlacement& r : regions) {
+            if (r.source.bottom() >= first && r.source.bottom() < first + read) {
+                r.decodeNs += clock.nsecsElapsed();
+                clock.start();
             }
-            if (timed)
-                timed->decodeNs += clock.nsecsElapsed();
         }
     }
-    if (info.output_scanline < info.output_height) {
-        // The rest is not needed, but a picture whose data stops before its
-        // end marker is a picture cut short all the same.
-        // (A progressive picture has been read to its end already.)
-        // When the last rows decoded lie in the picture's last row of
-        // blocks, the entropy decoder has read the end marker already: it
-        // is then neither ahead in the data nor noted as the input's end.
-        const unsigned char* rest = info.src->next_input_byte;
-        const size_t left = info.src->bytes_in_buffer;
-        bool end = jpeg_input_complete(&info) || info.unread_marker == JPEG_EOI;
-        for (size_t i = 0; i + 1 < left && !end; ++i)
-            end = rest[i] == 0xFF && rest[i + 1] == 0xD9;
-        if (!end && !d->errors.cutShort) {
-            d->errors.cutShort = true;
-            d->errors.rowsBeforeEnd = info.output_scanline;
-        }
-        jpeg_abort_decompress(&info);
-    } else {
+}
+
+// The rest of the picture is not needed, but a picture whose data stops
+// before its end marker is a picture cut short all the same. (A
+// progressive picture has been read to its end already.)
+void CheckTheEnd(RegionDecoding* d) {
+    jpeg_decompress_struct& info = d->info;
+    if (info.output_scanline >= info.output_height) {
         jpeg_finish_decompress(&info);
+        return;
     }
+    // When the last rows decoded lie in the picture's last row of blocks,
+    // the entropy decoder has read the end marker already: it is then
+    // neither ahead in the data nor noted as the input's end.
+    const unsigned char* rest = info.src->next_input_byte;
+    const size_t left = info.src->bytes_in_buffer;
+    bool end = jpeg_input_complete(&info) || info.unread_marker == JPEG_EOI;
+    for (size_t i = 0; i + 1 < left && !end; ++i)
+        end = rest[i] == 0xFF && rest[i + 1] == 0xD9;
+    if (!end && !d->errors.cutShort) {
+        d->errors.cutShort = true;
+        d->errors.rowsBeforeEnd = info.output_scanline;
+    }
+    jpeg_abort_decompress(&info);
+}
+
+void RunRegions(RegionDecoding* d, const QByteArray& bytes, QList<RegionPlacement>* regions,
+                const std::vector<Interval>* wanted) {
+    if (!StartRegions(d, bytes, *regions)) {
+        d->foreign = true;
+        return;
+    }
+    for (const Interval& span : *wanted)
+        DecodeSpan(d, span, *regions);
+    CheckTheEnd(d);
 }
 
 // Region pixels where nothing arrived become white.
@@ -397,7 +465,7 @@ bool DecodeJpegInto(const QByteArray& bytes, QList<RegionPlacement>& regions) {
               [](const Interval& a, const Interval& b) { return a.top < b.top; });
     std::vector<Interval> merged;
     for (const Interval& i : wanted) {
-        if (!merged.empty() && i.top <= merged.back().bottom + 2 * kContextMargin)
+        if (!merged.empty() && i.top <= merged.back().bottom)
             merged.back().bottom = std::max(merged.back().bottom, i.bottom);
         else
             merged.push_back(i);

@@ -38,6 +38,12 @@ struct RegionPlacement {
     uchar* target;       // its top-left pixel in a QImage::Format_RGB32 picture
     qsizetype stride;    // that picture's bytes per line
     qint64 decodeNs = 0; // out: time spent on the region's rows
+    // Pixels left of the region and right of it, in each of its rows, that
+    // the decoder may overwrite with anything: with room for the whole
+    // blocks it decodes, rows go straight into place instead of through a
+    // copy. 0: nothing beside the region is written.
+    int slackLeft = 0;
+    int slackRight = 0;
 };
 
 // The size of a JPEG whose regions DecodeJpegRegions can place (grey,
@@ -47,11 +53,12 @@ std::optional<QSize> PlaceableJpegSize(const QByteArray& bytes);
 
 // Decodes only the rows and columns the regions cover (with a margin, so
 // the pixels are those of a whole decode) straight into their places, as
-// 32-bit pixels; rows above, below and between them are skipped. False when
-// the picture's data ends early, also below the last region, or breaks:
-// region rows that did not decode are then white. Regions of one picture
-// may be placed from several threads only as separate calls on separate
-// targets.
+// 32-bit pixels; rows above, below and between them are skipped. A row
+// that fits into a region's row and its slack is decoded there, others are
+// copied. False when the picture's data ends early, also below the last
+// region, or breaks: region pixels that did not arrive are then white.
+// Regions of one picture may be placed from several threads only as
+// separate calls on separate targets (slack included).
 bool DecodeJpegRegions(const QByteArray& bytes, QList<RegionPlacement>& regions);
 
 // Reads a picture file; the format comes from the contents, or from the

@@ -3,8 +3,9 @@
 // when it is a JPEG whose regions can be placed, up to three regions decoded
 // straight into a stacked answer picture as the composer places them: the
 // regions chosen by the first bytes of the input, the picture is the rest.
-// Nothing is written outside the regions' rectangles, and a picture is never
-// larger than the allocation limit.
+// Nothing is written outside the regions' rectangles (or, decoded straight
+// into place, outside the room given beside them, with the same pixels),
+// and a picture is never larger than the allocation limit.
 #include "FuzzSupport.h"
 #include "ImageView.h"
 #include "PictureDecoder.h"
@@ -22,6 +23,8 @@ constexpr int kHeaderBytes = 16;
 // its time on pictures of a page's size and less.
 constexpr qint64 kLargestArea = 4096 * 4096;
 constexpr QRgb kUntouched = 0xff345678; // opaque: Format_RGB32 keeps no alpha
+// Room beside each row for the decoder's whole blocks, as the composer gives.
+constexpr int kSlack = 64;
 
 QSize PictureSize(const QByteArray& bytes) {
     if (const std::optional<QSize> jpeg = imaging::PlaceableJpegSize(bytes))
@@ -35,6 +38,36 @@ QSize PictureSize(const QByteArray& bytes) {
 // A coordinate along `extent` from one byte of the input.
 int Along(FuzzInput& in, int extent) {
     return int(qint64(in.byte()) * extent / 255);
+}
+
+// Decodes `rects` stacked as the composer stacks them, each row with `slack`
+// pixels of room on either side; returns the picture with that room and
+// checks that nothing beyond the room (and with no room, nothing beside a
+// narrower region) was written.
+QImage Stack(const QByteArray& bytes, const QList<QRect>& rects, int width, int height, int slack) {
+    QImage canvas(width + 2 * slack, height, QImage::Format_RGB32);
+    canvas.fill(kUntouched);
+    QList<imaging::RegionPlacement> placements;
+    int top = 0;
+    for (const QRect& r : rects) {
+        imaging::RegionPlacement place{r, canvas.scanLine(top) + slack * 4, canvas.bytesPerLine()};
+        place.slackLeft = slack;
+        place.slackRight = slack + width - r.width();
+        placements.append(place);
+        top += r.height();
+    }
+    static_cast<void>(imaging::DecodeJpegRegions(bytes, placements));
+    top = 0;
+    for (const QRect& r : rects) {
+        const int untouchedFrom = slack > 0 ? canvas.width() : slack + r.width();
+        for (int y = top; y < top + r.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+            for (int x = untouchedFrom; x < canvas.width(); ++x)
+                FUZZ_CHECK(row[x] == kUntouched);
+        }
+        top += r.height();
+    }
+    return canvas;
 }
 
 void CheckRegions(FuzzInput& head, const QByteArray& bytes, QSize size) {
@@ -59,25 +92,16 @@ void CheckRegions(FuzzInput& head, const QByteArray& bytes, QSize size) {
         width = std::max(width, r.width());
         height += r.height();
     }
-    if (qint64(width) * height > kLargestArea)
+    if (qint64(width + 2 * kSlack) * height > kLargestArea)
         return;
-    QImage canvas(width, height, QImage::Format_RGB32);
-    canvas.fill(kUntouched);
-    QList<imaging::RegionPlacement> placements;
+    // Through a copy, then straight into place with room beside the rows:
+    // the same pixels either way.
+    const QImage copied = Stack(bytes, rects, width, height, 0);
+    const QImage inPlace = Stack(bytes, rects, width, height, kSlack);
     int top = 0;
     for (const QRect& r : rects) {
-        placements.append({r, canvas.scanLine(top), canvas.bytesPerLine()});
-        top += r.height();
-    }
-    static_cast<void>(imaging::DecodeJpegRegions(bytes, placements));
-    // Every pixel beside a region (right of a narrower one) is untouched.
-    top = 0;
-    for (const QRect& r : rects) {
-        for (int y = top; y < top + r.height(); ++y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-            for (int x = r.width(); x < width; ++x)
-                FUZZ_CHECK(row[x] == kUntouched);
-        }
+        FUZZ_CHECK(inPlace.copy(kSlack, top, r.width(), r.height()) ==
+                   copied.copy(0, top, r.width(), r.height()));
         top += r.height();
     }
 }

@@ -136,30 +136,55 @@ TEST(PictureDecoder, PicturesBeyondTheAllocationLimitAreRefusedAtOnce) {
     EXPECT_LT(imaging::PictureAllocationLimit(), 30000LL * 30000 * 4);
 }
 
+// Around a stacked picture's rows: nothing may be written there.
+constexpr int kGuard = 8;
+constexpr QRgb kUntouched = qRgb(1, 2, 3);
+
 // Decodes `regions` of `bytes` stacked into one picture and returns it.
-QImage Stacked(const QByteArray& bytes, const QList<QRect>& regions, bool* ok) {
+// With `slack`, the decoder may write that many pixels left of each row and
+// right of it (as into the composer's gutters), and rows go straight into
+// place; without, nothing beside a region may change. Beyond that nothing
+// may change either way.
+QImage Stacked(const QByteArray& bytes, const QList<QRect>& regions, bool* ok, int slack = 0) {
     int width = 0;
     int height = 0;
     for (const QRect& r : regions) {
         width = std::max(width, r.width());
         height += r.height();
     }
-    QImage canvas(width, height, QImage::Format_RGB32);
-    canvas.fill(Qt::black);
+    const int left = kGuard + slack;
+    QImage canvas(width + 2 * left, height, QImage::Format_RGB32);
+    canvas.fill(kUntouched);
     QList<imaging::RegionPlacement> places;
     int y = 0;
     for (const QRect& r : regions) {
-        places.append({r, canvas.scanLine(y), canvas.bytesPerLine()});
+        imaging::RegionPlacement place{r, canvas.scanLine(y) + left * 4, canvas.bytesPerLine()};
+        place.slackLeft = slack;
+        place.slackRight = slack + width - r.width();
+        places.append(place);
         y += r.height();
     }
     *ok = imaging::DecodeJpegRegions(bytes, places);
-    return canvas;
+    y = 0;
+    for (const QRect& r : regions) {
+        const int untouchedFrom = slack > 0 ? left + width + slack : left + r.width();
+        for (int row = y; row < y + r.height(); ++row) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                if ((x < kGuard || x >= untouchedFrom) && canvas.pixel(x, row) != kUntouched) {
+                    ADD_FAILURE() << "written beside a region at " << x << "," << row;
+                    return canvas.copy(left, 0, width, height);
+                }
+            }
+        }
+        y += r.height();
+    }
+    return canvas.copy(left, 0, width, height);
 }
 
 TEST(PictureDecoder, RegionsDecodedStraightIntoPlaceHaveTheWholeDecodesPixels) {
     const QList<QRect> regions = {{0, 0, 333, 517},   {5, 7, 100, 50},  {17, 200, 300, 40},
                                   {250, 480, 83, 37}, {0, 100, 333, 1}, {160, 3, 9, 500},
-                                  {40, 210, 20, 20}};
+                                  {40, 210, 20, 20},  {0, 5, 1, 3},     {332, 9, 1, 2}};
     const struct {
         const char* name;
         QByteArray bytes;
@@ -168,26 +193,32 @@ TEST(PictureDecoder, RegionsDecodedStraightIntoPlaceHaveTheWholeDecodesPixels) {
         {"grey", JpegBytes(Sheet(333, 517, QImage::Format_Grayscale8), 80)},
         {"progressive", JpegBytes(Sheet(333, 517), 80, true)},
         {"best quality", JpegBytes(Sheet(333, 517), 100)},
+        {"4:2:2", EncodeJpeg(Sheet(333, 517), JpegSampling::Yuv422, 80)},
+        {"4:4:4", EncodeJpeg(Sheet(333, 517), JpegSampling::Yuv444, 80)},
     };
     for (const auto& c : cases) {
         const QImage whole = QImage::fromData(c.bytes).convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(imaging::PlaceableJpegSize(c.bytes), std::optional<QSize>(whole.size()));
         // Each region alone (rows skipped above and below, columns cropped),
-        // then all of them in one pass.
-        for (const QRect& r : regions) {
+        // then all of them in one pass; through a copy, and straight into
+        // place with room beside the rows.
+        for (const int slack : {0, 64}) {
+            for (const QRect& r : regions) {
+                bool ok = false;
+                const QImage one = Stacked(c.bytes, {r}, &ok, slack);
+                EXPECT_TRUE(ok) << c.name << " " << r.x() << "," << r.y();
+                ASSERT_EQ(one, whole.copy(r)) << c.name << " slack " << slack << " " << r.x() << ","
+                                              << r.y() << " " << r.width() << "x" << r.height();
+            }
             bool ok = false;
-            const QImage one = Stacked(c.bytes, {r}, &ok);
-            EXPECT_TRUE(ok) << c.name << " " << r.x() << "," << r.y();
-            ASSERT_EQ(one, whole.copy(r))
-                << c.name << " " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
-        }
-        bool ok = false;
-        const QImage all = Stacked(c.bytes, regions, &ok);
-        EXPECT_TRUE(ok) << c.name;
-        int y = 0;
-        for (const QRect& r : regions) {
-            EXPECT_EQ(all.copy(0, y, r.width(), r.height()), whole.copy(r)) << c.name;
-            y += r.height();
+            const QImage all = Stacked(c.bytes, regions, &ok, slack);
+            EXPECT_TRUE(ok) << c.name;
+            int y = 0;
+            for (const QRect& r : regions) {
+                EXPECT_EQ(all.copy(0, y, r.width(), r.height()), whole.copy(r))
+                    << c.name << " slack " << slack;
+                y += r.height();
+            }
         }
     }
 }
