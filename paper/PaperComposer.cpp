@@ -3,10 +3,13 @@
 #include "PictureDecoder.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QPainter>
 #include <QSemaphore>
+#include <QSet>
 #include <QThreadPool>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -148,20 +151,81 @@ void ReportFailures(const PaperPlan& plan, const QList<Source>& sources, const L
     }
 }
 
-// The answer image, in the memory of `canvas` when it has the size. False
-// beyond what Qt would allocate for a picture: allocating it would take the
-// machine's memory or fail.
-bool AllocateCanvas(const Layout& layout, QImage& canvas) {
-    if (layout.width * layout.height * 4 > imaging::PictureAllocationLimit())
-        return false;
-    const QSize total{int(layout.width), int(layout.height)};
-    if (canvas.size() != total || canvas.format() != QImage::Format_RGB32 || !canvas.isDetached())
-        canvas = QImage(total, QImage::Format_RGB32);
-    return total.isEmpty() || !canvas.isNull();
+// Answer images are decoded straight into place: each is the inner
+// rectangle of a wider buffer, with kGutter pixels of room beside every
+// row, where the decoder writes the whole blocks around a cut. The buffer
+// lives as long as the last QImage that shows it; the live ones are known
+// by their first pixel, so the next paper of the same size can take the
+// memory of the one it replaces.
+constexpr int kGutter = 64;
+
+QMutex& CanvasMutex() {
+    static QMutex mutex;
+    return mutex;
 }
 
-// White where no picture comes: beside narrower pieces and for white pieces;
-// every other pixel is written once, by its piece.
+QSet<const uchar*>& LiveCanvases() {
+    static QSet<const uchar*> live;
+    return live;
+}
+
+void FreeCanvas(void* buffer) {
+    {
+        const QMutexLocker lock(&CanvasMutex());
+        LiveCanvases().remove(static_cast<const uchar*>(buffer) + kGutter * 4);
+    }
+    std::free(buffer);
+}
+
+qsizetype CanvasStride(int width) {
+    // Whole cache lines per row.
+    return (qsizetype(width + 2 * kGutter) * 4 + 63) / 64 * 64;
+}
+
+QImage MakeCanvas(QSize size) {
+    const qsizetype stride = CanvasStride(size.width());
+    void* buffer = std::aligned_alloc(64, size_t(stride) * size_t(size.height()));
+    if (!buffer)
+        return QImage();
+    uchar* inner = static_cast<uchar*>(buffer) + kGutter * 4;
+    {
+        const QMutexLocker lock(&CanvasMutex());
+        LiveCanvases().insert(inner);
+    }
+    return QImage(inner, size.width(), size.height(), stride, QImage::Format_RGB32, FreeCanvas,
+                  buffer);
+}
+
+// `image` is a canvas of that size that nothing else holds.
+bool IsFreeCanvas(const QImage& image, QSize size) {
+    if (image.size() != size || image.format() != QImage::Format_RGB32 || !image.isDetached() ||
+        image.bytesPerLine() != CanvasStride(size.width()))
+        return false;
+    const QMutexLocker lock(&CanvasMutex());
+    return LiveCanvases().contains(image.constBits());
+}
+
+// The answer image, in the memory of `canvas` when that is a canvas of the
+// size. False beyond what Qt would allocate for a picture: allocating it
+// would take the machine's memory or fail.
+bool AllocateCanvas(const Layout& layout, QImage& canvas) {
+    if ((layout.width + 2 * kGutter) * layout.height * 4 > imaging::PictureAllocationLimit())
+        return false;
+    const QSize total{int(layout.width), int(layout.height)};
+    if (total.isEmpty()) {
+        canvas = QImage();
+        return true;
+    }
+    if (IsFreeCanvas(canvas, total))
+        canvas.bits(); // the same memory; a new cache key, as for a new picture
+    else
+        canvas = MakeCanvas(total);
+    return !canvas.isNull();
+}
+
+// White where no picture comes: beside narrower pieces (which a decoder
+// may have written whole blocks into) and for white pieces; every other
+// pixel is written by its piece.
 void FillUncovered(const Layout& layout, QImage& canvas) {
     uchar* const bits = canvas.bits();
     const qsizetype stride = canvas.bytesPerLine();
@@ -194,8 +258,10 @@ void CopyPiece(Piece& piece, QImage& canvas) {
 
 // Decoded pictures are copied; the cuts of a JPEG are decoded in place,
 // each picture on a thread of its own, and their times go back to their
-// pieces in the order they were placed.
+// pieces in the order they were placed. Only what lies beside a JPEG's
+// pieces in the canvas may be written besides the pieces.
 void PlacePieces(Layout& layout, const QList<Source>& sources, QImage& canvas) {
+    uchar* const bits = canvas.bits();
     std::vector<QList<imaging::RegionPlacement>> placements(std::size_t(sources.size()));
     for (Piece& piece : layout.pieces) {
         if (!piece.source || piece.rect.isEmpty())
@@ -205,8 +271,13 @@ void PlacePieces(Layout& layout, const QList<Source>& sources, QImage& canvas) {
             continue;
         }
         const auto index = std::size_t(piece.source - sources.constData());
-        uchar* target = canvas.bits() + piece.top * canvas.bytesPerLine();
-        placements[index].append({piece.rect, target, canvas.bytesPerLine()});
+        imaging::RegionPlacement place{piece.rect, bits + piece.top * canvas.bytesPerLine(),
+                                       canvas.bytesPerLine()};
+        // Pieces sit at the left edge: the gutter on the left, the rest of
+        // the row and the gutter on the right.
+        place.slackLeft = kGutter;
+        place.slackRight = canvas.width() - piece.rect.width() + kGutter;
+        placements[index].append(place);
     }
     std::vector<std::function<void()>> jobs;
     for (std::size_t i = 0; i < placements.size(); ++i) {
@@ -243,8 +314,8 @@ ComposedPaper Build(const PaperPlan& plan, QList<Source>& sources, const HeldPic
         return paper;
     }
     if (!canvas.isNull()) {
-        FillUncovered(layout, canvas);
         PlacePieces(layout, sources, canvas);
+        FillUncovered(layout, canvas);
     }
     ReportFailures(plan, sources, layout, outcome.failedPictures);
     const Piece& last = layout.pieces.last();
@@ -301,10 +372,8 @@ ComposeOutcome ComposeAnswerImage(TPublicFuctionObject& state, const QList<CutRe
     // The answer image goes into the memory of the one it replaces when the
     // size is the same (nothing paints between here and the new picture).
     QImage previous;
-    if (anyCut) {
-        previous = mainView.image();
-        mainView.setImage(QImage());
-    }
+    if (anyCut)
+        previous = mainView.takeImage();
     const ComposedPaper paper = Build(
         plan, sources,
         [&held](int view) { return view >= 0 && view < held.size() ? held[view] : QImage(); },

@@ -245,6 +245,30 @@ TEST_F(PaperComposeTest, APageWhoseCutEndsInItsLastBlockRowIsNoFailedPicture) {
     }
 }
 
+TEST_F(PaperComposeTest, APaperComposedOverABlankedOneOfItsSizeShowsOnlyItself) {
+    // A submission blanks the answer image; the next paper of the same size
+    // is decoded into its memory, which the blank never filled.
+    state.Cuts = {{1, 1, 10, 20, 150, 120, 0}, {2, 1, 30, 200, 130, 260, 0}};
+    for (const int mark : {40, 90}) {
+        SCOPED_TRACE(mark);
+        const QByteArray page = JpegBytes(MarkedPicture(200, 300, mark));
+        serve(1, page);
+        state.ResetPageSlots();
+        mainView.blank();
+
+        compose();
+
+        const QImage whole = QImage::fromData(page).convertToFormat(QImage::Format_RGB32);
+        QImage expected(140, 160, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        QPainter p(&expected);
+        p.drawImage(0, 0, whole, 10, 20, 140, 100);
+        p.drawImage(0, 100, whole, 30, 200, 100, 60);
+        p.end();
+        EXPECT_EQ(mainView.image(), expected);
+    }
+}
+
 TEST_F(PaperComposeTest, AJpegCutShortShowsWhatArrivedWhiteBelowAndIsReported) {
     // Served whole-looking (status 200), but with only part of its bytes.
     const QImage page = MarkedPicture(100, 400, 7);
