@@ -27,6 +27,10 @@ ImageView::ImageView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
+    // paintEvent covers every pixel it is asked for: nothing behind the
+    // viewport (the window's background) is painted first, only to be
+    // painted over.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     // Scroll keys belong to the window around the view (it scrolls the view
     // itself); the view must not move a second time.
     setFocusPolicy(Qt::ClickFocus);
