@@ -5,13 +5,37 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace paper {
 
 namespace {
 
 const QString kFitZoom = QStringLiteral("适应大小");
+
+// Every n-th pixel of every n-th row, down to `width` pixels across (the
+// nearest pixel, as Qt's fast scaling takes it, without its painter).
+QImage Subsampled(const QImage& image, int width) {
+    if (image.format() != QImage::Format_RGB32)
+        return image.scaledToWidth(width, Qt::FastTransformation);
+    const int height = std::max(1, int(qint64(image.height()) * width / image.width()));
+    QImage out(width, height, QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    std::vector<int> columns(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        columns[std::size_t(x)] = int((qint64(x) * 2 + 1) * image.width() / (2 * width));
+    for (int y = 0; y < height; ++y) {
+        const int from = int((qint64(y) * 2 + 1) * image.height() / (2 * height));
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(from));
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = in[columns[std::size_t(x)]];
+    }
+    return out;
+}
 
 } // namespace
 
@@ -39,8 +63,7 @@ void MakeThumbnail(imaging::ImageView& mainView, imaging::ImageView& thumbnail) 
             // Smooth scaling reads every source pixel; a quick pass down to
             // a few times the width first gives the same look in a fraction
             // of the time.
-            const QImage reduced =
-                w > 4 * target ? rows.scaledToWidth(4 * target, Qt::FastTransformation) : rows;
+            const QImage reduced = w > 4 * target ? Subsampled(rows, 4 * target) : rows;
             square = reduced.scaledToWidth(target, Qt::SmoothTransformation);
         } else {
             square = rows.copy();
