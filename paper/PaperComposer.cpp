@@ -1,15 +1,14 @@
 #include "PaperComposer.h"
 
+#include "AnswerCanvas.h"
 #include "PictureDecoder.h"
 
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QPainter>
 #include <QSemaphore>
-#include <QSet>
 #include <QThreadPool>
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -29,8 +28,9 @@ QString TimingText(qint64 fetchMs, qint64 cutMs) {
 struct Source {
     QImage image;
     QByteArray jpeg;
-    QSize size;         // of the picture; empty when nothing can be taken from it
-    bool whole = false; // fetched, and decoded whole (a JPEG: so far)
+    QSize size;           // of the picture; empty when nothing can be taken from it
+    bool whole = false;   // fetched, and decoded whole (a JPEG: so far)
+    bool inPlace = false; // its cuts are decoded straight into the answer image
     qint64 readyMs = 0;
 };
 
@@ -38,8 +38,9 @@ QList<Source> SourcesOf(const QList<FetchedPicture>& pictures) {
     QList<Source> sources;
     sources.reserve(pictures.size());
     for (const FetchedPicture& p : pictures) {
-        const QSize size = p.jpeg.isEmpty() ? p.image.size() : p.jpegSize;
-        sources.append(Source{p.image, p.jpeg, size, p.ok, p.elapsedMs});
+        const bool jpeg = !p.jpeg.isEmpty();
+        sources.append(
+            Source{p.image, p.jpeg, jpeg ? p.jpegSize : p.image.size(), p.ok, jpeg, p.elapsedMs});
     }
     return sources;
 }
@@ -93,7 +94,7 @@ Piece PieceOf(const PaperPlan::Cut& cut, QList<Source>& sources, Layout& layout,
         }
     } else if (heldBefore && cut.view >= 0) {
         const QImage image = heldBefore(cut.view);
-        layout.held.append(Source{image, {}, image.size(), true, 0});
+        layout.held.append(Source{image, {}, image.size(), true, false, 0});
         piece.source = &layout.held.last();
     }
     const CutRegion& r = cut.region;
@@ -151,75 +152,23 @@ void ReportFailures(const PaperPlan& plan, const QList<Source>& sources, const L
     }
 }
 
-// Answer images are decoded straight into place: each is the inner
-// rectangle of a wider buffer, with kGutter pixels of room beside every
-// row, where the decoder writes the whole blocks around a cut. The buffer
-// lives as long as the last QImage that shows it; the live ones are known
-// by their first pixel, so the next paper of the same size can take the
-// memory of the one it replaces.
-constexpr int kGutter = 64;
-
-QMutex& CanvasMutex() {
-    static QMutex mutex;
-    return mutex;
-}
-
-QSet<const uchar*>& LiveCanvases() {
-    static QSet<const uchar*> live;
-    return live;
-}
-
-void FreeCanvas(void* buffer) {
-    {
-        const QMutexLocker lock(&CanvasMutex());
-        LiveCanvases().remove(static_cast<const uchar*>(buffer) + kGutter * 4);
-    }
-    std::free(buffer);
-}
-
-qsizetype CanvasStride(int width) {
-    // Whole cache lines per row.
-    return (qsizetype(width + 2 * kGutter) * 4 + 63) / 64 * 64;
-}
-
-QImage MakeCanvas(QSize size) {
-    const qsizetype stride = CanvasStride(size.width());
-    void* buffer = std::aligned_alloc(64, size_t(stride) * size_t(size.height()));
-    if (!buffer)
-        return QImage();
-    uchar* inner = static_cast<uchar*>(buffer) + kGutter * 4;
-    {
-        const QMutexLocker lock(&CanvasMutex());
-        LiveCanvases().insert(inner);
-    }
-    return QImage(inner, size.width(), size.height(), stride, QImage::Format_RGB32, FreeCanvas,
-                  buffer);
-}
-
-// `image` is a canvas of that size that nothing else holds.
-bool IsFreeCanvas(const QImage& image, QSize size) {
-    if (image.size() != size || image.format() != QImage::Format_RGB32 || !image.isDetached() ||
-        image.bytesPerLine() != CanvasStride(size.width()))
-        return false;
-    const QMutexLocker lock(&CanvasMutex());
-    return LiveCanvases().contains(image.constBits());
-}
-
-// The answer image, in the memory of `canvas` when that is a canvas of the
-// size. False beyond what Qt would allocate for a picture: allocating it
-// would take the machine's memory or fail.
+// The answer image, in the memory of `canvas` when that is an answer
+// canvas of the size. False beyond what Qt would allocate for a picture:
+// allocating it would take the machine's memory or fail.
 bool AllocateCanvas(const Layout& layout, QImage& canvas) {
-    if ((layout.width + 2 * kGutter) * layout.height * 4 > imaging::PictureAllocationLimit())
+    if (layout.width * layout.height * 4 > imaging::PictureAllocationLimit())
         return false;
     const QSize total{int(layout.width), int(layout.height)};
+    if (AnswerCanvasBytes(total) > imaging::PictureAllocationLimit())
+        return false;
     if (total.isEmpty()) {
         canvas = QImage();
         return true;
     }
-    if (IsFreeCanvas(canvas, total))
+    if (IsFreeAnswerCanvas(canvas, total))
         canvas.bits(); // the same memory; a new cache key, as for a new picture
     else
-        canvas = MakeCanvas(total);
+        canvas = MakeAnswerCanvas(total);
     return !canvas.isNull();
 }
 
@@ -256,28 +205,45 @@ void CopyPiece(Piece& piece, QImage& canvas) {
     piece.cutNs = clock.nsecsElapsed();
 }
 
-// Decoded pictures are copied; the cuts of a JPEG are decoded in place,
-// each picture on a thread of its own, and their times go back to their
-// pieces in the order they were placed. Only what lies beside a JPEG's
-// pieces in the canvas may be written besides the pieces.
-void PlacePieces(Layout& layout, const QList<Source>& sources, QImage& canvas) {
-    uchar* const bits = canvas.bits();
-    std::vector<QList<imaging::RegionPlacement>> placements(std::size_t(sources.size()));
+// Where each source's JPEG cuts go in the canvas, per source, in the order
+// of the pieces. Pieces sit at the left edge: a decoder may write the
+// gutter on the left, the rest of the row and the gutter on the right.
+using Placements = std::vector<QList<imaging::RegionPlacement>>;
+
+Placements PlacementsOf(const Layout& layout, const QList<Source>& sources, uchar* bits,
+                        qsizetype stride, int width) {
+    Placements placements(std::size_t(sources.size()));
+    for (const Piece& piece : layout.pieces) {
+        if (!piece.source || piece.rect.isEmpty() || !piece.source->inPlace)
+            continue;
+        imaging::RegionPlacement place{piece.rect, bits + piece.top * stride, stride};
+        place.slackLeft = kCanvasGutter;
+        place.slackRight = width - piece.rect.width() + kCanvasGutter;
+        placements[std::size_t(piece.source - sources.constData())].append(place);
+    }
+    return placements;
+}
+
+// The decode times of the JPEG pieces, back to their pieces.
+void TakeCutTimes(Layout& layout, const QList<Source>& sources, const Placements& placements) {
+    std::vector<int> next(placements.size(), 0);
     for (Piece& piece : layout.pieces) {
-        if (!piece.source || piece.rect.isEmpty())
+        if (!piece.source || piece.rect.isEmpty() || !piece.source->inPlace)
             continue;
-        if (piece.source->jpeg.isEmpty()) {
-            CopyPiece(piece, canvas);
-            continue;
-        }
         const auto index = std::size_t(piece.source - sources.constData());
-        imaging::RegionPlacement place{piece.rect, bits + piece.top * canvas.bytesPerLine(),
-                                       canvas.bytesPerLine()};
-        // Pieces sit at the left edge: the gutter on the left, the rest of
-        // the row and the gutter on the right.
-        place.slackLeft = kGutter;
-        place.slackRight = canvas.width() - piece.rect.width() + kGutter;
-        placements[index].append(place);
+        if (next[index] < placements[index].size())
+            piece.cutNs = placements[index][next[index]++].decodeNs;
+    }
+}
+
+// Decoded pictures are copied; the cuts of a JPEG are decoded in place,
+// each picture on a thread of its own.
+void PlacePieces(Layout& layout, const QList<Source>& sources, QImage& canvas) {
+    Placements placements =
+        PlacementsOf(layout, sources, canvas.bits(), canvas.bytesPerLine(), canvas.width());
+    for (Piece& piece : layout.pieces) {
+        if (piece.source && !piece.rect.isEmpty() && !piece.source->inPlace)
+            CopyPiece(piece, canvas);
     }
     std::vector<std::function<void()>> jobs;
     for (std::size_t i = 0; i < placements.size(); ++i) {
@@ -288,40 +254,165 @@ void PlacePieces(Layout& layout, const QList<Source>& sources, QImage& canvas) {
             });
     }
     RunTogether(jobs);
-    std::vector<int> next(std::size_t(sources.size()), 0);
-    for (Piece& piece : layout.pieces) {
-        if (!piece.source || piece.rect.isEmpty() || piece.source->jpeg.isEmpty())
-            continue;
-        const auto index = std::size_t(piece.source - sources.constData());
-        piece.cutNs = placements[index][next[index]++].decodeNs;
-    }
+    TakeCutTimes(layout, sources, placements);
+}
+
+// What is left once the pieces are in place: white beside them, the failed
+// pictures named, the timing text of the last cut.
+ComposedPaper Finish(const PaperPlan& plan, const QList<Source>& sources, const Layout& layout,
+                     QImage canvas) {
+    ComposedPaper paper;
+    if (!canvas.isNull())
+        FillUncovered(layout, canvas);
+    ReportFailures(plan, sources, layout, paper.outcome.failedPictures);
+    const Piece& last = layout.pieces.last();
+    paper.outcome.timingText = TimingText(last.fetchMs, last.cutNs / 1000000);
+    paper.image = canvas;
+    return paper;
 }
 
 // The answer image of a plan from one source per fetch; `canvas` is a
 // picture whose memory may be used again when it has the answer's size.
 ComposedPaper Build(const PaperPlan& plan, QList<Source>& sources, const HeldPicture& heldBefore,
                     QImage canvas) {
-    ComposedPaper paper;
-    ComposeOutcome& outcome = paper.outcome;
     Layout layout;
     LayOut(plan, sources, heldBefore, layout);
     if (layout.pieces.isEmpty())
-        return paper;
+        return ComposedPaper();
     if (!AllocateCanvas(layout, canvas)) {
-        ReportFailures(plan, sources, layout, outcome.failedPictures);
-        outcome.pictureTooLarge = kPictureTooLargeMessage;
-        outcome.timingText = TimingText(layout.pieces.last().fetchMs, 0);
+        ComposedPaper paper;
+        ReportFailures(plan, sources, layout, paper.outcome.failedPictures);
+        paper.outcome.pictureTooLarge = kPictureTooLargeMessage;
+        paper.outcome.timingText = TimingText(layout.pieces.last().fetchMs, 0);
         return paper;
     }
-    if (!canvas.isNull()) {
+    if (!canvas.isNull())
         PlacePieces(layout, sources, canvas);
-        FillUncovered(layout, canvas);
+    return Finish(plan, sources, layout, std::move(canvas));
+}
+
+// Cuts decoded as their pictures arrive, into an answer image laid out
+// before any picture is there. In cut mode "自动" a page at least as large
+// as its cuts reach gives their rectangles as they are, so a layout from
+// those sizes holds unless a page turns out smaller; then the paper is laid
+// out again once all have arrived, from the bytes kept.
+struct EarlyDecoding {
+    const PaperPlan* plan = nullptr;
+    QList<Source> sources; // one per fetch: the size its cuts need, then what arrived
+    Layout layout;
+    QImage canvas;
+    Placements placements;
+    std::vector<char> decoded; // per fetch: its cuts are in place
+    bool active = false;
+};
+
+// The size of picture `fetch` that its cuts reach; empty when a cut takes
+// the whole picture, whose size nothing foretells.
+QSize NeededSize(const PaperPlan& plan, int fetch) {
+    QSize needed(1, 1);
+    for (const PaperPlan::Cut& cut : plan.cuts) {
+        if (cut.skipped || cut.fetch != fetch)
+            continue;
+        if (cut.wholePicture)
+            return QSize();
+        const CutRegion& r = cut.region;
+        needed = needed.expandedTo(QSize(std::max(r.X1, r.X2), std::max(r.Y1, r.Y2)));
     }
-    ReportFailures(plan, sources, layout, outcome.failedPictures);
-    const Piece& last = layout.pieces.last();
-    outcome.timingText = TimingText(last.fetchMs, last.cutNs / 1000000);
-    paper.image = canvas;
-    return paper;
+    return needed;
+}
+
+// The cuts of picture `fetch` come out the same from a picture of either size.
+bool SameRects(const PaperPlan& plan, int fetch, QSize a, QSize b) {
+    for (const PaperPlan::Cut& cut : plan.cuts) {
+        if (cut.skipped || cut.fetch != fetch)
+            continue;
+        const CutRegion& r = cut.region;
+        if (imaging::ClampedSelection(a, r.X1, r.Y1, r.X2, r.Y2) !=
+            imaging::ClampedSelection(b, r.X1, r.Y1, r.X2, r.Y2))
+            return false;
+    }
+    return true;
+}
+
+// Lays the paper out from the sizes its pictures need and takes the canvas
+// (in `previous`'s memory when it fits); false when that cannot be done
+// before the pictures arrive.
+bool PrepareEarly(const PaperPlan& plan, const HeldPicture& heldBefore, QImage& previous,
+                  EarlyDecoding& early) {
+    early.plan = &plan;
+    for (int f = 0; f < plan.fetches.size(); ++f) {
+        const QSize needed = NeededSize(plan, f);
+        if (needed.isEmpty() || needed.width() > kLargestPictureSide ||
+            needed.height() > kLargestPictureSide)
+            return false;
+        // Taken for a JPEG until it arrives: its cuts get their places.
+        early.sources.append(Source{QImage(), QByteArray(), needed, true, true, 0});
+    }
+    LayOut(plan, early.sources, heldBefore, early.layout);
+    if (early.layout.pieces.isEmpty())
+        return false;
+    early.canvas = std::move(previous);
+    if (!AllocateCanvas(early.layout, early.canvas) || early.canvas.isNull()) {
+        previous = std::move(early.canvas);
+        return false;
+    }
+    early.placements = PlacementsOf(early.layout, early.sources, early.canvas.bits(),
+                                    early.canvas.bytesPerLine(), early.canvas.width());
+    early.decoded.assign(std::size_t(plan.fetches.size()), 0);
+    early.active = true;
+    return true;
+}
+
+// On the worker that received picture `i`: its cuts go into place now when
+// it is a JPEG that gives them as laid out.
+void DecodeOnArrival(EarlyDecoding& early, int i, const FetchedPicture& picture) {
+    if (!early.active || picture.jpeg.isEmpty() ||
+        !SameRects(*early.plan, i, early.sources[i].size, picture.jpegSize))
+        return;
+    const auto index = std::size_t(i);
+    early.layout.decodedWhole[index] =
+        imaging::DecodeJpegRegions(picture.jpeg, early.placements[index]);
+    early.decoded[index] = 1;
+}
+
+// Once all arrived: whether the early layout is the one the pictures give
+// (a failed picture gives white areas of its cuts' sizes), and then the
+// rest put in place: pictures decoded whole copied, failed ones white.
+bool FinishEarly(const QList<FetchedPicture>& pictures, EarlyDecoding& early) {
+    for (int i = 0; i < pictures.size(); ++i) {
+        const FetchedPicture& p = pictures[i];
+        const QSize size = !p.jpeg.isEmpty()   ? p.jpegSize
+                           : !p.image.isNull() ? p.image.size()
+                                               : QSize(kLargestPictureSide, kLargestPictureSide);
+        if (!early.decoded[std::size_t(i)] &&
+            !SameRects(*early.plan, i, early.sources[i].size, size))
+            return false;
+    }
+    for (int i = 0; i < pictures.size(); ++i) {
+        Source& source = early.sources[i];
+        source.image = pictures[i].image;
+        source.whole = pictures[i].ok;
+        source.inPlace = early.decoded[std::size_t(i)];
+        source.readyMs = pictures[i].elapsedMs;
+    }
+    const Source* const first = early.sources.constData();
+    for (Piece& piece : early.layout.pieces) {
+        if (!piece.source)
+            continue; // white
+        // (Else fetched now, or a picture held from before.)
+        if (piece.source >= first && piece.source < first + pictures.size()) {
+            if (piece.fetch >= 0)
+                piece.fetchMs = piece.source->readyMs;
+            if (!piece.source->inPlace && piece.source->image.isNull()) {
+                piece.source = nullptr; // failed: white
+                continue;
+            }
+        }
+        if (!piece.source->inPlace && !piece.rect.isEmpty())
+            CopyPiece(piece, early.canvas);
+    }
+    TakeCutTimes(early.layout, early.sources, early.placements);
+    return true;
 }
 
 // A page view without a picture cannot give its page again: its page is
@@ -348,6 +439,31 @@ ComposeOutcome ComposeAnswerImage(TPublicFuctionObject& state,
                               MissingView::FetchAnyway);
 }
 
+namespace {
+
+// The pictures of a plan fetched, and the answer image composed: early,
+// as they arrive, when the layout allows, else once all are there.
+ComposedPaper FetchAndCompose(TPublicFuctionObject& state, const PaperPlan& plan,
+                              const HeldPicture& heldBefore, QImage previous,
+                              QList<FetchedPicture>& pictures) {
+    QStringList addresses;
+    for (const PaperPlan::Fetch& f : plan.fetches)
+        addresses.append(f.address);
+    EarlyDecoding early;
+    PrepareEarly(plan, heldBefore, previous, early);
+    pictures = FetchPicturesForRegions(
+        state.http(), addresses,
+        [&early](int i, const FetchedPicture& picture) { DecodeOnArrival(early, i, picture); });
+    if (early.active && FinishEarly(pictures, early))
+        return Finish(plan, early.sources, early.layout, std::move(early.canvas));
+    // Laid out again from what arrived, in the same memory when it fits.
+    QList<Source> sources = SourcesOf(pictures);
+    return Build(plan, sources, heldBefore,
+                 early.active ? std::move(early.canvas) : std::move(previous));
+}
+
+} // namespace
+
 ComposeOutcome ComposeAnswerImage(TPublicFuctionObject& state, const QList<CutRegion>& cuts,
                                   QList<PageSlot>& table,
                                   const QList<imaging::ImageView*>& pageViews,
@@ -357,33 +473,30 @@ ComposeOutcome ComposeAnswerImage(TPublicFuctionObject& state, const QList<CutRe
         cuts, state.CutMode == kAutoCut, table, int(pageViews.size()),
         [&state](int n) { return state.PageImageAddress(n); },
         [&state](int n) { return state.CutImageAddress(n); }, missing);
-    QStringList addresses;
-    for (const PaperPlan::Fetch& f : plan.fetches)
-        addresses.append(f.address);
     // What the page views held before this paper, for cuts that reuse it.
     QList<QImage> held;
     for (imaging::ImageView* view : pageViews)
         held.append(view ? view->image() : QImage());
-    QList<Source> sources = SourcesOf(FetchPicturesForRegions(state.http(), addresses));
-
     bool anyCut = false;
     for (const PaperPlan::Cut& cut : plan.cuts)
         anyCut = anyCut || !cut.skipped;
     // The answer image goes into the memory of the one it replaces when the
-    // size is the same (nothing paints between here and the new picture).
+    // size is the same; the view shows none meanwhile (its window does not
+    // paint it while a paper is being composed).
     QImage previous;
     if (anyCut)
         previous = mainView.takeImage();
-    const ComposedPaper paper = Build(
-        plan, sources,
+    QList<FetchedPicture> pictures;
+    const ComposedPaper paper = FetchAndCompose(
+        state, plan,
         [&held](int view) { return view >= 0 && view < held.size() ? held[view] : QImage(); },
-        std::move(previous));
+        std::move(previous), pictures);
     // Each page view holds what was decoded of its page: a picture decoded
     // whole, or nothing when its cuts went straight into the answer image.
     for (int i = 0; i < plan.fetches.size(); ++i) {
         const int v = plan.fetches[i].view;
         if (v >= 0 && v < pageViews.size() && pageViews[v])
-            pageViews[v]->setImage(sources[i].image);
+            pageViews[v]->setImage(pictures[i].image);
     }
     if (anyCut)
         mainView.setImage(paper.image);

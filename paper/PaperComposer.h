@@ -10,9 +10,11 @@
 //   2. FetchPictures (PictureFetch.h): all of them through the request
 //      layer, decoded;
 //   3. ComposePaper: the answer image, built once from the pictures.
-// ComposeAnswerImage runs them for a window, with one shortcut: of a JPEG
+// ComposeAnswerImage runs them for a window, with two shortcuts: of a JPEG
 // page only the rows and columns its cuts need are decoded, straight into
-// the answer image.
+// the answer image; and in cut mode "自动" the answer image is laid out
+// before the pages arrive, so each is decoded on the thread that received
+// it while the others are still on their way.
 
 #include "ImageView.h"
 #include "PaperPlan.h"
@@ -72,8 +74,9 @@ ComposedPaper ComposePaper(const PaperPlan& plan, const QList<FetchedPicture>& p
 // the window's page views, fetches (addresses from the client state's
 // PageImageAddress and CutImageAddress) and puts the answer image on
 // `mainView` (which keeps its picture when no cut takes part, and shows none
-// when the answer image is too large); the answer image reuses the memory of
-// the one it replaces when their sizes agree. Each page view fetched into
+// when the answer image is too large, or while the pictures are fetched);
+// the answer image reuses the memory of the one it replaces when their sizes
+// agree. Each page view fetched into
 // holds what was decoded of its page: a picture decoded whole (what arrived
 // when cut short), or none at all when its cuts were decoded straight into
 // the answer image (a JPEG) or it failed. A slot whose page view holds no

@@ -28,7 +28,8 @@ void TakePicture(FetchedPicture& picture, QByteArray& bytes, bool keepJpeg) {
     bytes.clear();
 }
 
-QList<FetchedPicture> Fetch(IHttpGet& http, const QStringList& addresses, bool keepJpeg) {
+QList<FetchedPicture> Fetch(IHttpGet& http, const QStringList& addresses, bool keepJpeg,
+                            const PictureReady& ready) {
     QList<QByteArray> encoded;
     encoded.reserve(addresses.size());
     for (const QString& address : addresses)
@@ -43,6 +44,8 @@ QList<FetchedPicture> Fetch(IHttpGet& http, const QStringList& addresses, bool k
             TakePicture(picture, result.body, keepJpeg);
         result.body.clear();
         picture.elapsedMs = clock.elapsed();
+        if (ready)
+            ready(i, picture);
     });
     return pictures;
 }
@@ -50,11 +53,12 @@ QList<FetchedPicture> Fetch(IHttpGet& http, const QStringList& addresses, bool k
 } // namespace
 
 QList<FetchedPicture> FetchPictures(IHttpGet& http, const QStringList& addresses) {
-    return Fetch(http, addresses, false);
+    return Fetch(http, addresses, false, {});
 }
 
-QList<FetchedPicture> FetchPicturesForRegions(IHttpGet& http, const QStringList& addresses) {
-    return Fetch(http, addresses, true);
+QList<FetchedPicture> FetchPicturesForRegions(IHttpGet& http, const QStringList& addresses,
+                                              const PictureReady& ready) {
+    return Fetch(http, addresses, true, ready);
 }
 
 QString PictureName(const QString& address) {

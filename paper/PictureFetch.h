@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class IHttpGet;
 
 namespace paper {
@@ -31,9 +33,16 @@ struct FetchedPicture {
 // Fetches and decodes every address; results in the order of `addresses`.
 QList<FetchedPicture> FetchPictures(IHttpGet& http, const QStringList& addresses);
 
+// Called on the worker thread that received picture `index` (a position in
+// the addresses), once it is ready; it may touch nothing but that picture
+// and what the caller set aside for it.
+using PictureReady = std::function<void(int index, const FetchedPicture& picture)>;
+
 // As FetchPictures, except that a JPEG whose regions can be decoded into
-// place is kept as its bytes and size instead of being decoded whole.
-QList<FetchedPicture> FetchPicturesForRegions(IHttpGet& http, const QStringList& addresses);
+// place is kept as its bytes and size instead of being decoded whole, and
+// `ready` runs for each picture as it is ready.
+QList<FetchedPicture> FetchPicturesForRegions(IHttpGet& http, const QStringList& addresses,
+                                              const PictureReady& ready = {});
 
 // The name a picture address stands for: the decoded File value of a
 // GetImageFile address; any other address as it is.

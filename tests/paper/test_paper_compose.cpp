@@ -357,6 +357,32 @@ TEST_F(PaperComposeTest, MorePagesThanSlotsStillShowEachRegionsOwnPage) {
     EXPECT_EQ(qBlue(composed.pixel(1, 21)), 3);
 }
 
+TEST_F(PaperComposeTest, APageAViewStillHoldsIsCutBesideJpegPagesDecodedAsTheyArrive) {
+    // The review keeps its page views from row to row: a page a view still
+    // holds is cut from that picture, not fetched again, while the JPEG page
+    // fetched goes straight into place.
+    const QImage held = MarkedPicture(80, 80, 7);
+    pageViews[0]->setImage(held);
+    QList<PageSlot> table = {{1, true}, {-1, false}};
+    const QByteArray page2 = JpegBytes(MarkedPicture(120, 100, 2));
+    serve(2, page2);
+    const QList<CutRegion> cuts = {{1, 2, 10, 10, 110, 50, 0}, {2, 1, 5, 5, 45, 35, 0}};
+
+    const paper::ComposeOutcome outcome = paper::ComposeAnswerImage(
+        state, cuts, table, pageViews, mainView, paper::MissingView::Skip);
+
+    EXPECT_TRUE(outcome.failedPictures.isEmpty());
+    EXPECT_EQ(requestedFiles(), QStringList{file(2)});
+    const QImage whole2 = QImage::fromData(page2).convertToFormat(QImage::Format_RGB32);
+    QImage expected(100, 70, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    QPainter p(&expected);
+    p.drawImage(0, 0, whole2, 10, 10, 100, 40);
+    p.drawImage(0, 40, held, 5, 5, 40, 30);
+    p.end();
+    EXPECT_EQ(mainView.image(), expected);
+}
+
 TEST_F(PaperComposeTest, TimingTextDescribesTheLastRegionAndIsEmptyWithoutRegions) {
     serve(1, MarkedPicture(20, 20, 1));
     state.Cuts = {{1, 1, 0, 0, 10, 10, 0}};
