@@ -2,6 +2,8 @@
 
 #include "StatTables.h"
 
+#include "GbkText.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -68,18 +70,13 @@ TStatChart::TStatChart(TStatChartDef def, const QFont& font, QWidget* parent)
     c->addAxis(m_categories, Qt::AlignBottom);
     c->addAxis(m_values, Qt::AlignLeft);
 
-    m_series = new QBarSeries;
-    m_series->setLabelsVisible(true);
-    m_series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    // Three significant digits in a smaller face keep neighbouring labels
-    // apart; the grid above has every digit.
-    m_series->setLabelsPrecision(3);
+    m_series = new QBarSeries; // the values are marked by the chart itself
     c->addSeries(m_series);
     m_series->attachAxis(m_categories);
     m_series->attachAxis(m_values);
 
-    connect(c, &QChart::plotAreaChanged, this, [this] { placeZeroMarks(); });
-    connect(m_values, &QValueAxis::rangeChanged, this, [this] { placeZeroMarks(); });
+    connect(c, &QChart::plotAreaChanged, this, [this] { placeValueMarks(); });
+    connect(m_values, &QValueAxis::rangeChanged, this, [this] { placeValueMarks(); });
 }
 
 // The chart and its axes outlive this part of the view (the chart view frees
@@ -89,34 +86,54 @@ TStatChart::~TStatChart() {
     disconnect(m_values, nullptr, this, nullptr);
 }
 
-QList<QGraphicsSimpleTextItem*> TStatChart::zeroMarks() const {
+QList<QGraphicsSimpleTextItem*> TStatChart::valueMarks() const {
     QList<QGraphicsSimpleTextItem*> items;
-    for (const ZeroMark& mark : m_zeroMarks)
+    for (const ValueMark& mark : m_marks)
         items.append(mark.item);
     return items;
 }
 
-void TStatChart::placeZeroMarks() {
+QList<QGraphicsSimpleTextItem*> TStatChart::zeroMarks() const {
+    QList<QGraphicsSimpleTextItem*> items;
+    for (const ValueMark& mark : m_marks) {
+        if (mark.value == 0)
+            items.append(mark.item);
+    }
+    return items;
+}
+
+void TStatChart::addValueMark(int set, int row, double value) {
+    auto* item = new QGraphicsSimpleTextItem(FormatNumber(value), chart());
+    item->setFont(m_labelFont);
+    item->setBrush(Qt::black);
+    item->setZValue(1000);
+    m_marks.append({set, row, value, item});
+}
+
+void TStatChart::placeValueMarks() {
     // Bar s of category r spans r - w/2 + s*w/n to r - w/2 + (s+1)*w/n, with
     // w the series' bar width and n its number of sets (Qt's bar layout).
     const qreal width = m_series->barWidth();
     const int sets = std::max(1, int(m_series->count()));
     const QRectF plot = chart()->plotArea().adjusted(-1, -1, 1, 1);
-    for (const ZeroMark& mark : m_zeroMarks) {
+    for (const ValueMark& mark : m_marks) {
         const qreal x = mark.row - width / 2 + (mark.set + 0.5) * width / sets;
         const QPointF base = chart()->mapToPosition(QPointF(x, 0), m_series);
+        const QPointF end = chart()->mapToPosition(QPointF(x, mark.value), m_series);
         const QRectF box = mark.item->boundingRect();
-        mark.item->setPos(base.x() - box.width() / 2, base.y() - box.height() - 2);
-        mark.item->setVisible(plot.contains(base));
+        // Above a bar that rises, below one that falls.
+        const qreal top = mark.value < 0 ? end.y() + 2 : end.y() - box.height() - 2;
+        mark.item->setPos(end.x() - box.width() / 2, top);
+        mark.item->setVisible(plot.contains(base) && plot.contains(QPointF(base.x(), end.y())));
     }
 }
 
 void TStatChart::rebuild(const TStatTable& table) {
     m_series->clear();
     m_categories->clear();
-    for (const ZeroMark& mark : m_zeroMarks)
+    for (const ValueMark& mark : m_marks)
         delete mark.item;
-    m_zeroMarks.clear();
+    m_marks.clear();
 
     // The axis takes every category once; rows that share a label (two
     // markers of one name, empty names) get invisible characters to stay apart.
@@ -139,19 +156,12 @@ void TStatChart::rebuild(const TStatTable& table) {
         auto* set = new QBarSet(def.Title);
         set->setColor(def.Color);
         set->setBorderColor(def.Color.darker(130));
-        set->setLabelColor(Qt::black);
-        set->setLabelFont(m_labelFont);
         for (int r = 0; r < table.Rows.size(); ++r) {
             const QVariant v = table.value(r, def.ValueField);
             const double value = v.isNull() ? 0.0 : v.toDouble();
             set->append(value);
-            if (!v.isNull() && value == 0) {
-                auto* item = new QGraphicsSimpleTextItem(QStringLiteral("0"), chart());
-                item->setFont(m_labelFont);
-                item->setBrush(Qt::black);
-                item->setZValue(1000);
-                m_zeroMarks.append({s, r, item});
-            }
+            if (!v.isNull())
+                addValueMark(s, r, value);
             low = std::min(low, value);
             high = std::max(high, value);
         }
@@ -170,5 +180,5 @@ void TStatChart::rebuild(const TStatTable& table) {
     m_values->setTickCount(3);
     m_values->setRange(bottom, top);
     m_values->applyNiceNumbers();
-    placeZeroMarks();
+    placeValueMarks();
 }

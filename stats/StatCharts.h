@@ -47,20 +47,26 @@ public:
     QBarSeries* series() const { return m_series; }
     QBarCategoryAxis* categoryAxis() const { return m_categories; }
     QValueAxis* valueAxis() const { return m_values; }
-    // The marks of the bars whose value is 0 (see placeZeroMarks).
+    // The value marks of all bars, set by set, and of the bars of 0 alone
+    // (see placeValueMarks).
+    QList<QGraphicsSimpleTextItem*> valueMarks() const;
     QList<QGraphicsSimpleTextItem*> zeroMarks() const;
 
 private:
-    // Qt Charts shows no value label on a bar of 0; such a bar gets a mark
-    // of its own, "0" just above the base line in the labels' look, put back
-    // in place whenever the plot area or the value range changes. An empty
-    // value is a bar of 0 without a value, and without a mark.
-    struct ZeroMark {
+    // Every bar carries its value in the general number format (1234, 2.5),
+    // as the grid above writes it, just beyond the bar's end; Qt Charts'
+    // own labels know only a number of significant digits ("1.23e+03") and
+    // none for a bar of 0. The marks are put back in place whenever the plot
+    // area or the value range changes. An empty value is a bar of 0 without
+    // a value, and without a mark.
+    struct ValueMark {
         int set = 0;
         int row = 0;
+        double value = 0;
         QGraphicsSimpleTextItem* item = nullptr;
     };
-    void placeZeroMarks();
+    void addValueMark(int set, int row, double value);
+    void placeValueMarks();
 
     TStatChartDef m_def;
     QFont m_font;
@@ -68,5 +74,5 @@ private:
     QBarSeries* m_series = nullptr;
     QBarCategoryAxis* m_categories = nullptr;
     QValueAxis* m_values = nullptr;
-    QList<ZeroMark> m_zeroMarks;
+    QList<ValueMark> m_marks;
 };

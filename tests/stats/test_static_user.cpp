@@ -22,6 +22,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -464,7 +465,8 @@ TEST_F(StaticUserTest, ChartsAreRebuiltFromTheirTablesAfterEachFill) {
         SCOPED_TRACE(c.sets.join(',').toStdString());
         EXPECT_EQ(chart.chart()->title(), c.title);
         EXPECT_EQ(chart.height(), 138);
-        EXPECT_TRUE(chart.series()->isLabelsVisible());
+        // Every bar carries its value.
+        EXPECT_EQ(chart.valueMarks().size(), c.sets.size() * 3);
         const QList<QBarSet*> sets = chart.series()->barSets();
         ASSERT_EQ(sets.size(), c.sets.size());
         for (int s = 0; s < sets.size(); ++s) {
@@ -568,6 +570,55 @@ TEST_F(StaticUserTest, BarsOfZeroCarryTheirValueAndEmptyValuesNone) {
     EXPECT_TRUE(w->DBChart1->zeroMarks().isEmpty());
     EXPECT_TRUE(w->DBChart2->zeroMarks().isEmpty());
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// The texts a chart shows in its scene (titles, axis labels, value marks).
+QStringList shownTexts(const TStatChart& chart) {
+    QStringList texts;
+    for (QGraphicsItem* item : chart.scene()->items()) {
+        if (!item->isVisible())
+            continue;
+        if (const auto* simple = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item))
+            texts << simple->text();
+        else if (const auto* rich = qgraphicsitem_cast<QGraphicsTextItem*>(item))
+            texts << rich->toPlainText();
+    }
+    return texts;
+}
+
+// Every bar's value mark is written in the general number format, as the
+// grid above writes it: a group of 1,234 papers is "1234", not "1.23e+03".
+TEST(StatChart, ValueMarksAreInTheGeneralNumberFormat) {
+    const struct {
+        double value;
+        const char* mark;
+    } cases[] = {{1234, "1234"},     {2.5, "2.5"},
+                 {100000, "100000"}, {6.666666666666667, "6.66666666666667"},
+                 {0.5, "0.5"},       {98765.25, "98765.25"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mark);
+        TStatTable table = QueryQualityTable();
+        TStatRow row;
+        row.Values = {QStringLiteral("t01"), QStringLiteral("张老师"), c.value, 1.0, 1.0, 1.0};
+        table.Rows.append(row);
+        TStatChart chart(QueryQualityChart(), QFont());
+        chart.resize(500, TStatChart::kHeight);
+        chart.show();
+        chart.rebuild(table);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shownTexts(chart).contains(QString::fromLatin1(c.mark)))
+            << shownTexts(chart).join(QLatin1Char('|')).toStdString();
+        // Centred just above its bar, the first (red) one.
+        const QList<QRectF> bars = barsOf(chart, Qt::red);
+        ASSERT_EQ(bars.size(), 1);
+        const QList<QGraphicsSimpleTextItem*> marks = chart.valueMarks();
+        ASSERT_FALSE(marks.isEmpty());
+        const QRectF mark = marks.first()->sceneBoundingRect();
+        EXPECT_EQ(marks.first()->text(), QString::fromLatin1(c.mark));
+        EXPECT_NEAR(mark.center().x(), bars.first().center().x(), 1.0);
+        EXPECT_LE(mark.bottom(), bars.first().top());
+        EXPECT_GE(mark.bottom(), bars.first().top() - 6);
+    }
 }
 
 // The value axis leaves room above the highest bar for its value: a bar that
