@@ -49,13 +49,60 @@ QStringList SplitCommentLines(QString text) {
     return lines;
 }
 
+// The file's first bytes up to the bound, cut after the last line break
+// when the file goes on; *more says whether it does.
+QByteArray ReadHead(QFile& file, bool* more) {
+    QByteArray bytes = file.read(kMaxCommentFileBytes + 1);
+    *more = bytes.size() > kMaxCommentFileBytes;
+    if (*more) {
+        bytes.truncate(kMaxCommentFileBytes);
+        const qsizetype end = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
+        bytes.truncate(end + 1);
+    }
+    return bytes;
+}
+
+// Tells the user that `line` would not read back from the file.
+void TellNotKept(const QString& line, const QString& path) {
+    Messages().showMessage(
+        QStringLiteral("批注“%1”无法按GBK编码原样保存，批注文件%2未改写，以免丢失内容。")
+            .arg(line, path));
+}
+
+bool Commit(QSaveFile& file, const QString& path) {
+    if (file.commit())
+        return true;
+    ReportLocalFileWriteFailure(
+        path, QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+    return false;
+}
+
 } // namespace
 
-QStringList ReadCommentFile(const QString& path) {
+CommentFileRead ReadCommentList(const QString& path) {
+    CommentFileRead read;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return SplitCommentLines(DecodeCommentBytes(file.readAll()));
+        return read;
+    bool more = false;
+    read.lines = SplitCommentLines(DecodeCommentBytes(ReadHead(file, &more)));
+    if (read.lines.size() > kMaxCommentLines) {
+        read.lines.resize(kMaxCommentLines);
+        more = true;
+    }
+    read.whole = !more;
+    return read;
+}
+
+QStringList ReadCommentFile(const QString& path) {
+    return ReadCommentList(path).lines;
+}
+
+QString CommentFileCutMessage(const QString& path) {
+    return QStringLiteral("批注文件%1内容过多，批注列表只列出了其前%2条批注，其余内容未读入。"
+                          "文件中原有的批注都会保留，新的批注添加在文件末尾。")
+        .arg(path)
+        .arg(kMaxCommentLines);
 }
 
 bool WriteCommentFile(const QString& path, const QStringList& comments) {
@@ -70,19 +117,54 @@ bool WriteCommentFile(const QString& path, const QStringList& comments) {
     const QStringList back = SplitCommentLines(DecodeCommentBytes(bytes));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i >= back.size() || back[i] != lines[i]) {
-            Messages().showMessage(
-                QStringLiteral("批注“%1”无法按GBK编码原样保存，批注文件%2未改写，以免丢失内容。")
-                    .arg(lines[i], path));
+            TellNotKept(lines[i], path);
             return false;
         }
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return Commit(file, path);
+}
+
+bool AppendCommentLine(const QString& path, const QString& comment) {
+    const QString line = WithoutLineBreaks(comment);
+    QFile old(path);
+    const bool exists = old.open(QIODevice::ReadOnly);
+    if (!exists && old.exists()) {
+        // A file that cannot be read cannot be kept: it is not replaced.
         ReportLocalFileWriteFailure(
-            path, QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+            path, QStringLiteral("Cannot open file \"%1\". %2").arg(path, old.errorString()));
         return false;
     }
-    return true;
+    bool more = false;
+    const QByteArray head = exists ? ReadHead(old, &more) : QByteArray();
+    // In the encoding the file reads in; the line must read back as typed.
+    const bool utf8 = head.startsWith(kUtf8Bom) || DecodeCommentBytes(head) != gbk::decode(head);
+    const QByteArray bytes = utf8 ? line.toUtf8() : gbk::encode(line);
+    if ((utf8 ? QString::fromUtf8(bytes) : gbk::decode(bytes)) != line) {
+        TellNotKept(line, path);
+        return false;
+    }
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && exists && old.seek(0)) {
+        // Every byte of the file as it is now, then the line on a line of
+        // its own.
+        char last = '\n';
+        while (!old.atEnd()) {
+            const QByteArray chunk = old.read(kMaxCommentFileBytes);
+            if (chunk.isEmpty()) {
+                file.cancelWriting(); // a read error: the file stays as it is
+                break;
+            }
+            last = chunk.back();
+            file.write(chunk);
+        }
+        if (last != '\n' && last != '\r')
+            file.write("\r\n");
+    }
+    file.write(bytes + "\r\n");
+    return Commit(file, path);
 }
 
 bool ContainsComment(const QStringList& comments, const QString& text) {

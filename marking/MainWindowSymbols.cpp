@@ -90,11 +90,15 @@ void TFrmMainWindow::ActPutTextExecute() {
     for (int i = 0; i < ComboBoxText->count(); ++i)
         items << ComboBoxText->itemText(i);
     // A new comment joins the list and the file, as the marker typed it
-    // (an empty one is no comment worth keeping).
+    // (an empty one is no comment worth keeping). A file the list holds
+    // only the start of keeps all it has and gets the comment at its end.
     if (!comment.isEmpty() && !marking::ContainsComment(items, typed)) {
         ComboBoxText->addItem(typed);
         items << typed;
-        marking::WriteCommentFile(CommentTxtPath(), items);
+        if (m_commentFileWhole)
+            marking::WriteCommentFile(CommentTxtPath(), items);
+        else
+            marking::AppendCommentLine(CommentTxtPath(), typed);
     }
     if (!PaperLoaded)
         return;

@@ -132,7 +132,9 @@ void TFrmMainWindow::FormCreate() {
     ViewImageEnVect->viewport()->update();
     MyImageEnView->viewport()->update();
 
-    ComboBoxText->addItems(marking::ReadCommentFile(CommentTxtPath()));
+    const marking::CommentFileRead comments = marking::ReadCommentList(CommentTxtPath());
+    ComboBoxText->addItems(comments.lines);
+    m_commentFileWhole = comments.whole;
 }
 
 void TFrmMainWindow::showEvent(QShowEvent* event) {
@@ -141,6 +143,8 @@ void TFrmMainWindow::showEvent(QShowEvent* event) {
 }
 
 void TFrmMainWindow::FormShow() {
+    if (!m_commentFileWhole)
+        Messages().showMessage(marking::CommentFileCutMessage(CommentTxtPath()));
     if (!m_state.Validated)
         return;
     LabelTeacher->setText(m_state.UserName);

@@ -357,4 +357,6 @@ private:
     QHBoxLayout* m_centreLayout = nullptr;
     FirstShow m_firstShow;
     bool m_destroyed = false;
+    // The comment list holds all of Comment.TXT (else only its start).
+    bool m_commentFileWhole = true;
 };

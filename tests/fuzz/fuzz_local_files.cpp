@@ -1,8 +1,9 @@
 // The local files as a user's editor or a broken disk may leave them.
 //  - Config.InI: every setting read; a value written reads back as written,
 //    and a setting of another key keeps its value.
-//  - Comment.TXT: the comments read; when the list is written back, it
-//    reads back line for line (or nothing is written).
+//  - Comment.TXT: the comments read, never more than a list takes; when
+//    the list is written back, it reads back line for line (or nothing is
+//    written); a file listed in part only grows, by a comment at its end.
 #include "CommentList.h"
 #include "FuzzSupport.h"
 #include "GbkText.h"
@@ -55,14 +56,29 @@ void CheckIni(FuzzInput& in, const QByteArray& content) {
     FUZZ_CHECK(ini.readString(section, keys[other], QStringLiteral("none")) == before);
 }
 
+QByteArray Stored(const QString& path) {
+    QFile file(path);
+    FUZZ_CHECK(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
 void CheckComments(const QByteArray& content) {
     const QString path = FilePath("Comment.TXT");
     Store(path, content);
-    const QStringList comments = marking::ReadCommentFile(path);
-    if (marking::WriteCommentFile(path, comments))
-        FUZZ_CHECK(marking::ReadCommentFile(path) == comments);
+    const marking::CommentFileRead read = marking::ReadCommentList(path);
+    FUZZ_CHECK(read.lines.size() <= marking::kMaxCommentLines);
+    if (!read.whole) {
+        // Only its start is listed: a new comment goes to its end.
+        if (marking::AppendCommentLine(path, QStringLiteral("认真")))
+            FUZZ_CHECK(Stored(path).startsWith(content));
+        else
+            FUZZ_CHECK(Stored(path) == content);
+        return;
+    }
+    if (marking::WriteCommentFile(path, read.lines))
+        FUZZ_CHECK(marking::ReadCommentFile(path) == read.lines);
     else
-        FUZZ_CHECK(QFile(path).size() == content.size()); // left as it was
+        FUZZ_CHECK(Stored(path) == content); // left as it was
 }
 
 } // namespace

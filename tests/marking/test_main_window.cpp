@@ -1,6 +1,7 @@
 // The marking window frame: creation, first show, the builders, the settings
 // command, commands and keys, and closing.
 
+#include "CommentList.h"
 #include "MarkingWindowFixture.h"
 
 #include <QAbstractButton>
@@ -87,6 +88,34 @@ TEST_F(MainWindowTest, CommentFileFillsTheCommentList) {
     EXPECT_EQ(w.ComboBoxText->itemText(0), QStringLiteral("步骤不全"));
     EXPECT_EQ(w.ComboBoxText->itemText(2), QStringLiteral("很好"));
     EXPECT_TRUE(w.ComboBoxText->isEditable());
+}
+
+// A Comment.TXT of 50 MB (a log saved over it, say): the list takes its
+// first lines only, the marker is told once that the rest was left out, and
+// a new comment goes to the end of the file, which keeps every byte it had.
+TEST_F(MainWindowTest, AHugeCommentFileIsListedInPartAndKeptWhole) {
+    const QByteArray line = gbk::encode(QStringLiteral("书写工整，步骤完整\r\n"));
+    const QByteArray original = line.repeated(50 * 1024 * 1024 / line.size());
+    {
+        QFile file(CommentTxtPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(original), original.size());
+    }
+    open();
+    const MarkingWindowProbe w = probe();
+    EXPECT_EQ(w.ComboBoxText->count(), marking::kMaxCommentLines);
+    EXPECT_EQ(messages.shown, QStringList{marking::CommentFileCutMessage(CommentTxtPath())});
+
+    w.ComboBoxText->setEditText(QStringLiteral("新批注"));
+    w.ActPutText->trigger();
+
+    EXPECT_EQ(w.ComboBoxText->count(), marking::kMaxCommentLines + 1);
+    QFile file(CommentTxtPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray now = file.readAll();
+    EXPECT_EQ(now.size(), original.size() + 8);
+    EXPECT_TRUE(now == original + gbk::encode(QStringLiteral("新批注\r\n")));
+    EXPECT_EQ(messages.shown.size(), 1);
 }
 
 TEST_F(MainWindowTest, ScoreEditBoxFollowsTheSubQuestionCount) {

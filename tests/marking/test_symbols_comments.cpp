@@ -8,7 +8,9 @@
 #include "TagFormat.h"
 #include "TurnHistory.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -130,6 +132,89 @@ TEST(CommentFile, RewrittenOnlyInAFormThatKeepsEveryLine) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), gbk::encode(QStringLiteral("书写工整\r\n€ 5\r\n")));
     EXPECT_EQ(marking::ReadCommentFile(path), plain);
+}
+
+void Store(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray Stored(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// No list of canned comments is longer than 5,000 lines or 1 MB: a file
+// beyond either is read up to it, whole lines only, and said to go on.
+TEST(CommentFile, AFileBeyondTheBoundsIsReadUpToThemInWholeLines) {
+    const QByteArray line = gbk::encode(QStringLiteral("书写工整\r\n"));
+    const QByteArray wide(600 * 1024, 'a');
+    const QString wideLine = QString::fromLatin1(wide);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int lines;
+        bool whole;
+        QString first;
+    } cases[] = {
+        {"as many lines as a list takes", line.repeated(5000), 5000, true, "书写工整"},
+        {"one line more", line.repeated(5001), 5000, false, "书写工整"},
+        {"lines beyond 1 MB", wide + "\r\n" + wide + "\r\n", 1, false, wideLine},
+        {"one line beyond 1 MB", wide + wide, 0, false, QString()},
+        {"UTF-8 beyond 5,000 lines",
+         "\xEF\xBB\xBF" + QStringLiteral("步骤不全\n").toUtf8().repeated(6000), 5000, false,
+         "步骤不全"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Comment.TXT"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store(path, c.bytes);
+        const marking::CommentFileRead read = marking::ReadCommentList(path);
+        EXPECT_EQ(read.lines.size(), c.lines);
+        EXPECT_EQ(read.whole, c.whole);
+        EXPECT_EQ(read.lines.value(0), c.first);
+    }
+}
+
+// A file the list holds only the start of gets a new comment at its end, in
+// its own encoding, and keeps every byte it had.
+TEST(CommentFile, ACommentIsAppendedKeepingEveryByte) {
+    const QByteArray gbkLines = gbk::encode(QStringLiteral("书写工整\r\n很好"));
+    const QByteArray utf8Lines = QStringLiteral("书写工整\n").toUtf8();
+    const struct {
+        const char* name;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"GBK, last line without its end", gbkLines,
+         gbkLines + "\r\n" + gbk::encode(QStringLiteral("认真\r\n"))},
+        {"UTF-8", utf8Lines, utf8Lines + QStringLiteral("认真\r\n").toUtf8()},
+        {"no file yet", QByteArray(), gbk::encode(QStringLiteral("认真\r\n"))},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Comment.TXT"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (!c.before.isEmpty())
+            Store(path, c.before);
+        EXPECT_TRUE(marking::AppendCommentLine(path, QStringLiteral("认\r\n真")));
+        EXPECT_EQ(Stored(path), c.after);
+    }
+
+    // A line that would not read back, or a file that cannot be read, is
+    // never written over.
+    RecordingMessages messages;
+    Store(path, gbkLines);
+    EXPECT_FALSE(marking::AppendCommentLine(path, QString::fromUcs4(U"\U0001F600")));
+    EXPECT_EQ(Stored(path), gbkLines);
+    const QString folder = dir.filePath(QStringLiteral("a-folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_FALSE(marking::AppendCommentLine(folder, QStringLiteral("认真")));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(messages.shown.size(), 2);
 }
 
 TEST(CommentText, SeparatorsQuotesAndLineBreaksCannotBreakTheTag) {
