@@ -225,14 +225,14 @@ bool ReadInteger(const QString& text, int* value) {
     return true;
 }
 
-QStringList SplitList(const QString& text, const QString& separators) {
+QStringList SplitList(const QString& text, const QString& separators, qsizetype maxItems) {
     // Works on characters, so the trailing byte of a double-byte GBK character
     // can never be mistaken for a separator.
     QStringList items;
     const auto isBreak = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
     const qsizetype n = text.size();
     qsizetype i = 0;
-    while (i < n) {
+    while (i < n && items.size() != maxItems) {
         while (i < n && isBreak(text.at(i)))
             ++i;
         const qsizetype start = i;

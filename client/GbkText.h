@@ -41,4 +41,6 @@ bool ReadInteger(const QString& text, int* value = nullptr);
 // The list-splitting rule: cut at every character of `separators` and at CR
 // and LF; CR/LF skipped at the start of an item; a ' or " opens a quoted
 // stretch up to the same quote (quotes stay in the item); empty items dropped.
-QStringList SplitList(const QString& text, const QString& separators);
+// With `maxItems` (>= 0) the first that many items only: a list read from a
+// reply stops where no real list goes on.
+QStringList SplitList(const QString& text, const QString& separators, qsizetype maxItems = -1);

@@ -1,11 +1,13 @@
 #include "HttpGet.h"
 
+#include "FailureReason.h"
 #include "HttpConnection.h"
 
 #include <QEventLoop>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <signal.h>
@@ -29,6 +31,16 @@ QList<HttpResult> IHttpGet::getAll(const QList<QByteArray>& addresses, const Arr
             arrived(i, results.last());
     }
     return results;
+}
+
+HttpResult IHttpGet::getAtMost(const QByteArray& address, qint64 maxBytes) {
+    HttpResult result = get(address);
+    if (result.ok && result.body.size() > maxBytes) {
+        result.ok = false;
+        result.body.clear();
+        result.error = UnreadableReplyReason();
+    }
+    return result;
 }
 
 struct QtHttpGet::Impl {
@@ -143,9 +155,20 @@ HttpResult QtHttpGet::get(const QByteArray& address) {
     return getAll({address}).first();
 }
 
+HttpResult QtHttpGet::getAtMost(const QByteArray& address, qint64 maxBytes) {
+    // The transfer stops reading at the smaller bound, before the rest is
+    // in memory.
+    return getAllAtMost({address}, std::min(m_impl->maxReplyBytes, maxBytes), {}, {}).first();
+}
+
 QList<HttpResult> QtHttpGet::getAll(const QList<QByteArray>& addresses, const Arrival& arrived,
                                     const Arrival& onWorker) {
-    Batch batch(addresses, m_impl->timeoutMs, m_impl->maxReplyBytes);
+    return getAllAtMost(addresses, m_impl->maxReplyBytes, arrived, onWorker);
+}
+
+QList<HttpResult> QtHttpGet::getAllAtMost(const QList<QByteArray>& addresses, qint64 maxBytes,
+                                          const Arrival& arrived, const Arrival& onWorker) {
+    Batch batch(addresses, m_impl->timeoutMs, maxBytes);
     batch.start(m_impl->transfers, m_impl->pool, arrived, onWorker);
     batch.wait(m_impl->timeoutMs);
     return batch.results();

@@ -27,6 +27,12 @@ public:
     // was sent on fails before any of its reply arrived.
     virtual HttpResult get(const QByteArray& address) = 0;
 
+    // As get, for a kind of reply that is never larger than `maxBytes` (an
+    // XML reply, a bare word): a larger one is a failed request, refused as
+    // it arrives, before it is all in memory. The default reads the whole
+    // reply first (within the transport's own bound) and then refuses it.
+    virtual HttpResult getAtMost(const QByteArray& address, qint64 maxBytes);
+
     // Called as each GET of getAll completes, with its position in the list;
     // the result may be changed or moved from (what is left of it is what
     // getAll returns at that position).
@@ -67,10 +73,14 @@ public:
     QtHttpGet& operator=(const QtHttpGet&) = delete;
     ~QtHttpGet() override;
     HttpResult get(const QByteArray& address) override;
+    HttpResult getAtMost(const QByteArray& address, qint64 maxBytes) override;
     QList<HttpResult> getAll(const QList<QByteArray>& addresses, const Arrival& arrived = {},
                              const Arrival& onWorker = {}) override;
 
 private:
+    QList<HttpResult> getAllAtMost(const QList<QByteArray>& addresses, qint64 maxBytes,
+                                   const Arrival& arrived, const Arrival& onWorker);
+
     struct Impl;
     Impl* m_impl;
 };

@@ -13,6 +13,12 @@ constexpr qsizetype kMaxCutCount = 256;
 // Sub-questions of one question group (one score edit each).
 constexpr qsizetype kMaxSubQuestionCount = 64;
 
+// Items of a Cut (7 a record) or SubQuestion (6) list worth splitting: one
+// record beyond the bound is enough to refuse the list, and the rest of a
+// list of millions is never split.
+constexpr qsizetype kMaxCutItems = 7 * (kMaxCutCount + 1);
+constexpr qsizetype kMaxSubQuestionItems = 6 * (kMaxSubQuestionCount + 1);
+
 inline bool PageCountWithinLimits(qint32 pageCount) {
     return pageCount >= -1 && pageCount <= kMaxPageCount;
 }

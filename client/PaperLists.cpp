@@ -13,7 +13,8 @@ bool ReadCoordinate(const QString& text, int* value) {
 
 // ---------------------------------------------------------------- Cut
 
-CutList::CutList(const QString& text) : m_pieces(SplitList(text, QStringLiteral("(),"))) {}
+CutList::CutList(const QString& text)
+    : m_pieces(SplitList(text, QStringLiteral("(),"), kMaxCutItems)) {}
 
 bool CutList::withinLimits() const {
     return regionCount() <= kMaxCutCount;

@@ -32,9 +32,9 @@ bool isSuccessWord(const QByteArray& body) {
 }
 
 // Loads an XML reply into the shared document; false when the GET failed,
-// the body is empty or malformed.
+// the body is empty, larger than any XML reply, or malformed.
 bool fetchXml(IHttpGet& http, XmlReply& xml, const RequestAddress& address) {
-    const HttpResult result = http.get(address.encoded());
+    const HttpResult result = http.getAtMost(address.encoded(), kMaxXmlReplyBytes);
     if (!result.ok)
         return false;
     return xml.load(result.body);
@@ -64,7 +64,7 @@ bool TPublicFuctionObject::ValidateUser(const QString& userId, const QString& pa
             .add(QStringLiteral("OperMac"), operMac);
         // A sign-in that never reached a readable reply says why; the
         // previous reply's message (a wrong password, say) would mislead.
-        const HttpResult result = m_http.get(address.encoded());
+        const HttpResult result = m_http.getAtMost(address.encoded(), kMaxXmlReplyBytes);
         if (!result.ok) {
             LastMessage = ConnectionFailedMessage(result.error);
             return false;
@@ -172,7 +172,7 @@ bool TPublicFuctionObject::ResetBufferByUser() {
     return noThrow([&] {
         RequestAddress address(ServerUrl, QStringLiteral("ResetBufferByUser"));
         address.add(QStringLiteral("UserId"), UserId);
-        const HttpResult result = m_http.get(address.encoded());
+        const HttpResult result = m_http.getAtMost(address.encoded(), kMaxXmlReplyBytes);
         return result.ok && isSuccessWord(result.body);
     });
 }
@@ -218,8 +218,8 @@ bool TPublicFuctionObject::readBasic() {
 }
 
 bool TPublicFuctionObject::readSubQuestions() {
-    const QStringList sub =
-        SplitList(m_xml.field(QStringLiteral("SubQuestion")), QStringLiteral("(),"));
+    const QStringList sub = SplitList(m_xml.field(QStringLiteral("SubQuestion")),
+                                      QStringLiteral("(),"), kMaxSubQuestionItems);
     if (sub.size() / 6 > kMaxSubQuestionCount)
         return false;
     SubQuestions.resize(sub.size() / 6);
@@ -383,7 +383,7 @@ bool TPublicFuctionObject::ChangePassword(const QString& newPassword) {
         address.add(QStringLiteral("UserId"), UserId)
             .add(QStringLiteral("OldPassword"), Password)
             .add(QStringLiteral("NewPassword"), newPassword);
-        const HttpResult result = m_http.get(address.encoded());
+        const HttpResult result = m_http.getAtMost(address.encoded(), kMaxXmlReplyBytes);
         if (!result.ok || !isSuccessWord(result.body))
             return false;
         Password = newPassword;

@@ -60,8 +60,9 @@ bool XmlReply::load(QByteArray body) {
 
     // QDomDocument takes the encoding from the declaration (GBK here).
     QDomDocument doc;
-    bool parsed = WithinShapeBounds(body) && bool(doc.setContent(body));
-    if (!parsed && OnlyADeclaration(body)) {
+    bool parsed =
+        body.size() <= kMaxXmlReplyBytes && WithinShapeBounds(body) && bool(doc.setContent(body));
+    if (!parsed && body.size() <= kMaxXmlReplyBytes && OnlyADeclaration(body)) {
         doc = QDomDocument();
         doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
                                                         QStringLiteral("version=\"1.0\"")));

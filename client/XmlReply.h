@@ -12,14 +12,19 @@
 // built, since building it costs time and memory out of all proportion.
 constexpr int kMaxReplyDepth = 8;
 constexpr int kMaxReplyElements = 200'000;
+// The largest XML or bare-word reply taken. No real reply (a class list, a
+// statistics table, a paper's turns) comes near it; a larger one is refused
+// as it arrives (IHttpGet::getAtMost), before anything is built of it.
+// Pictures keep the transport's larger bound.
+constexpr qint64 kMaxXmlReplyBytes = 4 * 1024 * 1024;
 
 class XmlReply {
 public:
     // StripLineBreaks, then refuses a body that is empty once trimmed, then
     // parses (encoding from the declaration). False on an empty body, a
-    // body beyond the depth or element bound, or a parse error; the last
-    // two leave an empty document. A reply of only its declaration loads
-    // as a document of that one node.
+    // body beyond kMaxXmlReplyBytes or the depth or element bound, or a
+    // parse error; all but the first leave an empty document. A reply of
+    // only its declaration loads as a document of that one node.
     bool load(QByteArray body);
 
     // Top-level nodes of the document (declaration + root in a proper reply).

@@ -14,10 +14,11 @@
 namespace review {
 
 // Sends one of the window's requests and loads the reply into the shared XML
-// document: false when the GET failed, or the reply is empty once trimmed
-// or not well-formed XML. Never raises, shows nothing.
+// document: false when the GET failed, or the reply is larger than any XML
+// reply, empty once trimmed or not well-formed XML. Never raises, shows
+// nothing.
 inline bool LoadReply(TPublicFuctionObject& state, const RequestAddress& address) {
-    const HttpResult result = state.http().get(address.encoded());
+    const HttpResult result = state.http().getAtMost(address.encoded(), kMaxXmlReplyBytes);
     return result.ok && state.xml().load(result.body);
 }
 

@@ -154,7 +154,7 @@ void TFrmStaticUser::fillTable(const QString& command, const QString& parameter,
                                const QString& value, TStatTableModel& table, TStatChart* chart) {
     RequestAddress address(m_state.ServerUrl, command);
     address.add(parameter, value);
-    const HttpResult reply = m_state.http().get(address.encoded());
+    const HttpResult reply = m_state.http().getAtMost(address.encoded(), kMaxXmlReplyBytes);
     if (!reply.ok)
         RaiseError(ConnectionFailedMessage(reply.error));
 

@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The target with every query value percent-decoded and read as GBK, so a
@@ -758,6 +760,46 @@ TEST_F(ClientState, ChangePasswordTakesTheNewPasswordOnlyOnSuccess) {
         EXPECT_EQ(QueryValue(server.requestsFor(QStringLiteral("ChangePassword")).value(0),
                              "OldPassword"),
                   first);
+    }
+}
+
+// ---------------------------------------------------------------- reply bounds
+
+// `reply` made `size` bytes long with white space where it is ignored:
+// before the root's end tag, or after a bare word.
+QByteArray Padded(const QByteArray& reply, qint64 size) {
+    const qsizetype end = reply.startsWith("<?xml") ? reply.lastIndexOf("</") : reply.size();
+    return reply.left(end) + QByteArray(size - reply.size(), ' ') + reply.mid(end);
+}
+
+// XML and bare-word replies are bounded as they arrive: a reply of the same
+// content one byte beyond kMaxXmlReplyBytes fails like any failed request
+// (an 18 MB GetParam reply was read, parsed and split into millions of
+// items before its count refused it), one of that many bytes is read.
+TEST_F(ClientState, RepliesBeyondWhatAnXmlReplyHoldsAreRefused) {
+    const struct {
+        const char* command;
+        QByteArray reply;
+        std::function<bool(TPublicFuctionObject&)> request;
+    } cases[] = {
+        {"GetParam", ParamReply(kBasic, kCuts, kSubs, kPaper),
+         [](TPublicFuctionObject& s) { return s.GetParam(QStringLiteral("p")); }},
+        {"GetQuestion", Xml(QStringLiteral("<r><StudentId>S1</StudentId></r>")),
+         [](TPublicFuctionObject& s) { return s.GetQuestion(); }},
+        {"CallBack", Xml(QStringLiteral("<r><StudentId>S1</StudentId><Tag>0;1;1;5!</Tag></r>")),
+         [](TPublicFuctionObject& s) { return s.CallBack(1); }},
+        {"ChangePassword", gbk::encode(QStringLiteral("成功")),
+         [](TPublicFuctionObject& s) { return s.ChangePassword(QStringLiteral("new")); }},
+        {"ResetBufferByUser", gbk::encode(QStringLiteral("成功")),
+         [](TPublicFuctionObject& s) { return s.ResetBufferByUser(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QString command = QString::fromLatin1(c.command);
+        server.setReply(command, Padded(c.reply, kMaxXmlReplyBytes + 1));
+        EXPECT_FALSE(c.request(state));
+        server.setReply(command, Padded(c.reply, kMaxXmlReplyBytes));
+        EXPECT_TRUE(c.request(state));
     }
 }
 

@@ -306,6 +306,37 @@ TEST(HttpGet, ReplyBeyondTheSizeCapFails) {
     EXPECT_TRUE(huge.body.isEmpty());
 }
 
+// A transport that is not the program's: the default getAtMost.
+class PlainHttp : public IHttpGet {
+public:
+    explicit PlainHttp(IHttpGet& inner) : m_inner(inner) {}
+    HttpResult get(const QByteArray& address) override { return m_inner.get(address); }
+
+private:
+    IHttpGet& m_inner;
+};
+
+// Each kind of reply has its bound: a picture keeps the transport's, an XML
+// reply is refused beyond its own (the program's transport refuses it as it
+// arrives, any other once it has it).
+TEST(HttpGet, AKindOfReplyIsRefusedBeyondItsOwnBound) {
+    ScriptedServer server;
+    server.setReply(QStringLiteral("Reply"), QByteArray(5 * 1024 * 1024, 'x'));
+    const QByteArray address = RequestAddress(serverUrl(server), QStringLiteral("Reply")).encoded();
+    QtHttpGet http(30000);
+    PlainHttp plain(http);
+    for (IHttpGet* transport : {static_cast<IHttpGet*>(&http), static_cast<IHttpGet*>(&plain)}) {
+        EXPECT_TRUE(transport->get(address).ok);
+        const HttpResult refused = transport->getAtMost(address, 4 * 1024 * 1024);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_TRUE(refused.body.isEmpty());
+        EXPECT_EQ(refused.error, QStringLiteral("reply larger than 4194304 bytes"));
+        EXPECT_TRUE(transport->getAtMost(address, 5 * 1024 * 1024).ok);
+        // The bound holds for that request only.
+        EXPECT_EQ(transport->get(address).body.size(), 5 * 1024 * 1024);
+    }
+}
+
 TEST(ScriptedServer, QueuedRepliesComeBeforeTheStandingOne) {
     ScriptedServer server;
     server.setReply(QStringLiteral("GetQuestion"), "standing");

@@ -269,6 +269,25 @@ TEST(GbkText, SplitList) {
         EXPECT_EQ(SplitList(c.text, c.separators), c.items) << c.text.toStdString();
 }
 
+// A list read from a reply stops at the items asked for (dropped empty
+// pieces do not count): the rest of a text of millions is never split.
+TEST(GbkText, SplitListUpToACount) {
+    const struct {
+        QString text;
+        qsizetype maxItems;
+        QStringList items;
+    } cases[] = {
+        {QStringLiteral("a,,b,c,d"), 2, {"a", "b"}},
+        {QStringLiteral("a,b"), 5, {"a", "b"}},
+        {QStringLiteral("a,b"), 0, {}},
+        {QStringLiteral("a,b"), -1, {"a", "b"}},
+        {QStringLiteral("'x,y',z"), 1, {"'x,y'"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitList(c.text, QStringLiteral(","), c.maxItems), c.items)
+            << c.text.toStdString() << " " << c.maxItems;
+}
+
 TEST(RequestAddress, ValuesArePercentEncodedGbkBytes) {
     const struct {
         QString value;

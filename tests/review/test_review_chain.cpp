@@ -28,6 +28,16 @@ QByteArray Gbk(const QString& text) {
     return gbk::encode(text);
 }
 
+// A list of two classes that is well-formed but for its size: white space
+// beyond what an XML reply holds.
+QByteArray PaddedBeyondAnyXmlReply() {
+    QByteArray reply = gbk::encode(
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?><Root><R><Class>08:八班</Class>"
+                       "</R><R><Class>09:九班</Class></R></Root>"));
+    reply.insert(reply.lastIndexOf("</"), QByteArray(kMaxXmlReplyBytes + 1 - reply.size(), ' '));
+    return reply;
+}
+
 QStringList Items(const QComboBox* list) {
     QStringList items;
     for (int i = 0; i < list->count(); ++i)
@@ -236,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureKind{"NoDeclaration", 200, "<Root><R><Class>03:三班</Class></R></Root>", false,
                     true},
         FailureKind{"NoRecords", 200, "<?xml version=\"1.0\" encoding=\"GBK\"?><Root/>", false,
-                    true, true}),
+                    true, true},
+        FailureKind{"LargerThanAnyXmlReply", 200, PaddedBeyondAnyXmlReply()}),
     [](const ::testing::TestParamInfo<FailureKind>& info) { return std::string(info.param.name); });
 
 // --- Cut parameters -------------------------------------------------------

@@ -250,7 +250,7 @@ TEST_F(StaticUserTest, AReplyOfFewerThanTwoTopLevelNodesLeavesItsTableAndTheNext
     }
 }
 
-enum class Fault { Status500, Malformed, Empty, Drop, BadValue, TooMany };
+enum class Fault { Status500, Malformed, Empty, Drop, BadValue, TooMany, TooLarge };
 
 struct FailureCase {
     int failing; // index of the request that fails
@@ -269,6 +269,8 @@ TEST_F(StaticUserTest, AFailureStopsTheShowingWithOneMessageAndKeepsTheRowsStore
         {3, Fault::Empty, {}, notWellFormed, 2, 1},
         {0, Fault::Drop, {}, notWellFormed, 2, 1},
         {2, Fault::TooMany, {}, QStringLiteral("the reply holds more than 1000 records"), 2, 1},
+        // Three good records, padded beyond what an XML reply holds.
+        {1, Fault::TooLarge, {}, QStringLiteral("reply larger than 4194304 bytes"), 2, 1},
         // A value a numeric field does not take: the records before it stay.
         {2,
          Fault::BadValue,
@@ -315,6 +317,13 @@ TEST_F(StaticUserTest, AFailureStopsTheShowingWithOneMessageAndKeepsTheRowsStore
         case Fault::TooMany:
             server.setReply(command, replyOf(command, 2, kMaxStatRecords + 1));
             break;
+        case Fault::TooLarge: {
+            QByteArray reply = replyOf(command, 2, 3);
+            const qsizetype end = reply.lastIndexOf("</");
+            reply.insert(end, QByteArray(kMaxXmlReplyBytes + 1 - reply.size(), ' '));
+            server.setReply(command, reply);
+            break;
+        }
         case Fault::BadValue:
             server.setReply(command, replyOf(command, 2, 3, c.change));
             break;
