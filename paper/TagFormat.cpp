@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace paper {
 
 using imaging::ObjectHandle;
@@ -80,10 +82,17 @@ int TagRecord::integer(int field) const {
     return IntegerOrRaise(text(field));
 }
 
+QString TooManyTagRecordsMessage() {
+    return QStringLiteral("试卷标记过多，只显示了前%1个。").arg(kMaxTagRecords);
+}
+
 void ReadTagRecords(const QString& tag, const TagRecordMaker& make) {
-    const QStringList records = SplitList(tag, QStringLiteral("!"));
-    for (int i = 0; i < records.size(); ++i)
+    const QStringList records = SplitList(tag, QStringLiteral("!"), kMaxTagRecords + 1);
+    const int read = std::min(int(records.size()), kMaxTagRecords);
+    for (int i = 0; i < read; ++i)
         make(TagRecord(i, SplitList(records[i], QStringLiteral(";"))));
+    if (records.size() > kMaxTagRecords)
+        RaiseError(TooManyTagRecordsMessage());
 }
 
 std::optional<VectorObject> ShapeMarkFromRecord(const TagRecord& record) {

@@ -51,11 +51,22 @@ private:
 // Makes the objects of one record; reading its fields may raise EAppError.
 using TagRecordMaker = std::function<void(const TagRecord& record)>;
 
+// Records read of one tag at most: forty times what the 499 bytes of a tag
+// written here can hold. A tag with more comes from a broken or hostile
+// server, and reading all of it could take seconds and the machine's memory.
+constexpr int kMaxTagRecords = 10'000;
+
+// What the reader raises after the first kMaxTagRecords records of a tag
+// that has more.
+QString TooManyTagRecordsMessage();
+
 // Splits a tag into records at "!" and each record into fields at ";" (the
 // list-splitting rule: CR and LF also cut, quoted stretches stay whole,
 // empty pieces are dropped) and hands the records in order to `make`. An
 // error raised for a record ends the reading there; what `make` made from
-// the earlier records stays.
+// the earlier records stays. A tag of more than kMaxTagRecords records is
+// read up to that many, then EAppError (TooManyTagRecordsMessage) ends the
+// reading; the rest of it is never split.
 void ReadTagRecords(const QString& tag, const TagRecordMaker& make);
 
 // The line, box or ellipse of a "1", "3" or "4" record (left, top, width and
@@ -79,7 +90,8 @@ using ScoreEditSetter = std::function<void(int index, const QString& text)>;
 // ("List index out of bounds (n)" with the 0-based field index asked for, or
 // "'text' is not a valid integer value"). The objects made from the earlier
 // records stay on the layer and the score edits set so far keep their new
-// text. Records of an unknown kind are skipped.
+// text. Records of an unknown kind are skipped. A tag of more records than
+// kMaxTagRecords stops after that many, with EAppError as well.
 //
 // The caller must check first that a paper is loaded and the view's image
 // has a height above 0 (otherwise nothing is to happen), and on every way

@@ -1,5 +1,6 @@
 // Tags a broken or hostile server may hand back: a very large number of
 // marks, and positions and sizes at the ends of the integer range.
+#include "AppError.h"
 #include "CoordinateLimits.h"
 #include "TagFormat.h"
 
@@ -29,39 +30,53 @@ QList<TSubQuestion> SubQuestionsAt(const QList<QPoint>& positions) {
 
 } // namespace
 
+// Mark i of a paper of many marks: its tag record, and the object the tag
+// reader makes of it.
+struct ManyMark {
+    QString record;
+    imaging::VectorObject object;
+};
+
+ManyMark MarkNumber(int i) {
+    const int x = 10 + i % 1000;
+    const int y = 10 + i / 1000;
+    switch (i % 5) {
+    case 0:
+        return {QStringLiteral("1;%1;%2;30;-4!").arg(x).arg(y),
+                MakeShapeMark(ObjectKind::Line, x, y, 30, -4)};
+    case 1:
+        return {QStringLiteral("3;%1;%2;30;20!").arg(x).arg(y),
+                MakeShapeMark(ObjectKind::Box, x, y, 30, 20)};
+    case 2:
+        return {QStringLiteral("4;%1;%2;30;20!").arg(x).arg(y),
+                MakeShapeMark(ObjectKind::Ellipse, x, y, 30, 20)};
+    case 3:
+        return {QStringLiteral("2;%1;%2;X!").arg(x).arg(y),
+                MakeSymbolText(x, y, QStringLiteral("X"))};
+    default:
+        return {QStringLiteral("0;%1;%2;1!").arg(x).arg(y),
+                MakeScoreText(x, y, QStringLiteral("1"))};
+    }
+}
+
 // Every lookup by handle inside the reader, the recount and the writer is
 // constant time: with a linear lookup this takes minutes (the ctest TIMEOUT
-// of this test stops it), with a constant one well under a second.
+// of this test stops it), with a constant one well under a second. A layer
+// may hold any number of marks; the reader takes kMaxTagRecords records of
+// a tag at most (a tag written here holds a few dozen) and says so.
 TEST(ManyMarks, ReadCountedAndWrittenInLinearTime) {
     constexpr int kMarks = 300'000;
     const QList<TSubQuestion> subQuestions = SubQuestionsAt({{120, 300}, {120, 420}});
     QString tag = QStringLiteral("0;120;300;5!0;120;420;2.5!");
     tag.reserve(kMarks * 24);
-    for (int i = 0; i < kMarks; ++i) {
-        const int x = 10 + i % 1000;
-        const int y = 10 + i / 1000;
-        switch (i % 5) {
-        case 0:
-            tag += QStringLiteral("1;%1;%2;30;-4!").arg(x).arg(y);
-            break;
-        case 1:
-            tag += QStringLiteral("3;%1;%2;30;20!").arg(x).arg(y);
-            break;
-        case 2:
-            tag += QStringLiteral("4;%1;%2;30;20!").arg(x).arg(y);
-            break;
-        case 3:
-            tag += QStringLiteral("2;%1;%2;X!").arg(x).arg(y);
-            break;
-        case 4:
-            tag += QStringLiteral("0;%1;%2;1!").arg(x).arg(y);
-            break;
-        }
-    }
-
     VectorLayer layer;
-    DrawTag(layer, subQuestions, tag, {});
-    ASSERT_EQ(layer.count(), kMarks + 2);
+    layer.add(MakeSubQuestionScoreText(120, 300, QStringLiteral("5")));
+    layer.add(MakeSubQuestionScoreText(120, 420, QStringLiteral("2.5")));
+    for (int i = 0; i < kMarks; ++i) {
+        const ManyMark mark = MarkNumber(i);
+        tag += mark.record;
+        layer.add(mark.object);
+    }
 
     MarkCounts counts;
     EXPECT_DOUBLE_EQ(RecountMarks(layer, &counts), 7.5 + kMarks / 5);
@@ -69,6 +84,26 @@ TEST(ManyMarks, ReadCountedAndWrittenInLinearTime) {
     EXPECT_EQ(counts.BoxCount, kMarks / 5);
     EXPECT_EQ(counts.EllipseCount, kMarks / 5);
     EXPECT_EQ(BuildTag(layer, subQuestions), tag);
+
+    // The reader: every record of a tag at the bound, written back as read.
+    QString bounded = QStringLiteral("0;120;300;5!0;120;420;2.5!");
+    for (int i = 0; i < kMaxTagRecords - 2; ++i)
+        bounded += MarkNumber(i).record;
+    VectorLayer read;
+    DrawTag(read, subQuestions, bounded, {});
+    EXPECT_EQ(read.count(), kMaxTagRecords);
+    EXPECT_EQ(BuildTag(read, subQuestions), bounded);
+
+    // Beyond the bound the records up to it are read, and the reading ends
+    // there with the reader's error.
+    try {
+        DrawTag(read, subQuestions, tag, {});
+        ADD_FAILURE() << "a tag of " << kMarks << " marks was read whole";
+    } catch (const EAppError& error) {
+        EXPECT_EQ(error.text(), TooManyTagRecordsMessage());
+    }
+    EXPECT_EQ(read.count(), kMaxTagRecords);
+    EXPECT_EQ(BuildTag(read, subQuestions), bounded);
 }
 
 // Positions and sizes beyond what any picture holds are clamped when a tag is
