@@ -6,7 +6,8 @@ namespace paper {
 
 QList<HistoryEntry> SplitHistory(const QString& allTurnInfo) {
     QList<HistoryEntry> entries;
-    for (const QString& entry : SplitList(allTurnInfo, QStringLiteral("|"))) {
+    const QStringList turns = SplitList(allTurnInfo, QStringLiteral("|"), kMaxHistoryEntries);
+    for (const QString& entry : turns) {
         const QStringList pieces = SplitList(entry, QStringLiteral("&"));
         HistoryEntry e;
         if (pieces.size() == 3) {

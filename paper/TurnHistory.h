@@ -17,8 +17,14 @@ struct HistoryEntry {
     QString tag;
 };
 
-// AllTurnInfo split at "|" into entries (empty ones dropped) and each entry
-// at "&", with the list-splitting rule.
+// Entries of a history read at most: a paper is marked a few times, and a
+// reply of hundreds of thousands of turns would freeze the window that
+// lists them.
+constexpr int kMaxHistoryEntries = 1000;
+
+// AllTurnInfo split at "|" into entries (empty ones dropped; the first
+// kMaxHistoryEntries only) and each entry at "&", with the list-splitting
+// rule.
 QList<HistoryEntry> SplitHistory(const QString& allTurnInfo);
 
 } // namespace paper

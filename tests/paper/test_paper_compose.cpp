@@ -487,6 +487,14 @@ TEST(PaperHistory, EntriesSplitIntoThreePiecesOrStayEmpty) {
     EXPECT_TRUE(paper::SplitHistory(QString()).isEmpty());
 }
 
+TEST(PaperHistory, AHistoryOfMoreTurnsThanAnyPaperIsReadUpToTheBound) {
+    const QString turn = QStringLiteral("1&张老师&0;120;300;5!|");
+    const QList<paper::HistoryEntry> entries =
+        paper::SplitHistory(turn.repeated(paper::kMaxHistoryEntries * 20));
+    ASSERT_EQ(entries.size(), paper::kMaxHistoryEntries);
+    EXPECT_EQ(entries.last().tag, QStringLiteral("0;120;300;5!"));
+}
+
 TEST(PaperPictureName, DecodesTheFileValueOfAnImageAddress) {
     XmlReply xml;
     QtHttpGet http;
