@@ -1,6 +1,9 @@
 // Figures for a paper with very many marks: a 100,000-mark tag read onto the
-// layer (the tag reader), counted (RecountMarks) and written (BuildTag).
-// Prints timings, never fails.
+// layer (the tag reader takes its first kMaxTagRecords records and stops),
+// and a layer of 100,000 marks counted (RecountMarks) and written
+// (BuildTag). Prints timings, never fails.
+#include "AppError.h"
+#include "ScoreTexts.h"
 #include "TagFormat.h"
 
 #include <QCoreApplication>
@@ -33,12 +36,45 @@ QString ManyMarksTag() {
     return tag;
 }
 
+// The layer the marks of ManyMarksTag make, built mark by mark.
+imaging::VectorLayer ManyMarksLayer() {
+    imaging::VectorLayer layer;
+    layer.add(MakeSubQuestionScoreText(120, 300, QStringLiteral("5")));
+    layer.add(MakeSubQuestionScoreText(120, 420, QStringLiteral("2.5")));
+    for (int i = 0; i < kMarks; ++i) {
+        const int x = 10 + i % 1000;
+        const int y = 10 + i / 1000;
+        switch (i % 5) {
+        case 0:
+            layer.add(MakeShapeMark(imaging::ObjectKind::Line, x, y, 30, -4));
+            break;
+        case 1:
+            layer.add(MakeShapeMark(imaging::ObjectKind::Box, x, y, 30, 20));
+            break;
+        case 2:
+            layer.add(MakeShapeMark(imaging::ObjectKind::Ellipse, x, y, 30, 20));
+            break;
+        case 3:
+            layer.add(MakeSymbolText(x, y, QStringLiteral("X")));
+            break;
+        default:
+            layer.add(MakeScoreText(x, y, QStringLiteral("1")));
+            break;
+        }
+    }
+    return layer;
+}
+
 void BM_ReadTagOf100000Marks(benchmark::State& state) {
     const QString tag = ManyMarksTag();
     const QList<TSubQuestion> subQuestions = TwoSubQuestions();
     for (auto _ : state) {
         imaging::VectorLayer layer;
-        DrawTag(layer, subQuestions, tag, {});
+        try {
+            DrawTag(layer, subQuestions, tag, {});
+        } catch (const EAppError&) {
+            // Beyond kMaxTagRecords: read up to there, then stopped.
+        }
         benchmark::DoNotOptimize(layer.count());
     }
 }
@@ -46,8 +82,7 @@ BENCHMARK(BM_ReadTagOf100000Marks)->Unit(benchmark::kMillisecond);
 
 void BM_RecountAndWrite100000Marks(benchmark::State& state) {
     const QList<TSubQuestion> subQuestions = TwoSubQuestions();
-    imaging::VectorLayer layer;
-    DrawTag(layer, subQuestions, ManyMarksTag(), {});
+    const imaging::VectorLayer layer = ManyMarksLayer();
     for (auto _ : state) {
         MarkCounts counts;
         benchmark::DoNotOptimize(RecountMarks(layer, &counts));

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks: demo servers on sample sheets drawn
 # beforehand at 200 dpi (one answering at once, one 50 ms late, one over
-# HTTPS), the paper path beside its floors, paper open over HTTP and HTTPS
-# with 25 ms added each way, resident memory, start-up under a virtual X
-# server, the image view's figures and a paper of 100,000 marks. Prints
-# figures and ratios; never fails on time. Figures from a shared machine are
-# noisy: compare the ratios of one run, and run it more than once.
+# HTTPS), the paper path beside its floors (the tight one: libjpeg-turbo
+# decoding only what the cuts need, in parallel, plus the two views' first
+# paint), paper open over HTTP and HTTPS with 25 ms added each way, resident
+# memory, start-up under a virtual X server, the image view's figures and a
+# paper of 100,000 marks. Prints figures and ratios; never fails on time.
+# Figures from a shared machine are noisy: compare the ratios of one run, and
+# run it more than once.
 #   scripts/bench.sh [rounds]     (rounds per case, at least 10; default 15)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -122,7 +124,8 @@ fi
 
 echo
 QT_QPA_PLATFORM=offscreen build/bench/bench_imaging --benchmark_min_time=0.2 2>/dev/null
-# A paper of 100,000 marks: read from its tag, counted and written again.
+# A paper of 100,000 marks: its tag read (up to the reader's 10,000 records),
+# the marks counted and written again.
 QT_QPA_PLATFORM=offscreen build/bench/bench_marks --benchmark_min_time=0.2 2>/dev/null
 # The journal of the open paper: one change at the tag limit, on the window
 # and until it is on the disk.
