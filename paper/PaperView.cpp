@@ -61,9 +61,9 @@ void MakeThumbnail(imaging::ImageView& mainView, imaging::ImageView& thumbnail) 
         const QImage rows(image.constBits(), w, top.height(), image.bytesPerLine(), image.format());
         if (target > 0 && target < w) {
             // Smooth scaling reads every source pixel; a quick pass down to
-            // a few times the width first gives the same look in a fraction
+            // twice the width first gives nearly the same look in a fraction
             // of the time.
-            const QImage reduced = w > 4 * target ? Subsampled(rows, 4 * target) : rows;
+            const QImage reduced = w > 2 * target ? Subsampled(rows, 2 * target) : rows;
             square = reduced.scaledToWidth(target, Qt::SmoothTransformation);
         } else {
             square = rows.copy();
