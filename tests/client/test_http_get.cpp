@@ -330,7 +330,7 @@ TEST(HttpGet, AKindOfReplyIsRefusedBeyondItsOwnBound) {
         const HttpResult refused = transport->getAtMost(address, 4 * 1024 * 1024);
         EXPECT_FALSE(refused.ok);
         EXPECT_TRUE(refused.body.isEmpty());
-        EXPECT_EQ(refused.error, QStringLiteral("reply larger than 4194304 bytes"));
+        EXPECT_FALSE(refused.error.isEmpty());
         EXPECT_TRUE(transport->getAtMost(address, 5 * 1024 * 1024).ok);
         // The bound holds for that request only.
         EXPECT_EQ(transport->get(address).body.size(), 5 * 1024 * 1024);

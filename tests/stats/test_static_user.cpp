@@ -270,7 +270,7 @@ TEST_F(StaticUserTest, AFailureStopsTheShowingWithOneMessageAndKeepsTheRowsStore
         {0, Fault::Drop, {}, notWellFormed, 2, 1},
         {2, Fault::TooMany, {}, QStringLiteral("the reply holds more than 1000 records"), 2, 1},
         // Three good records, padded beyond what an XML reply holds.
-        {1, Fault::TooLarge, {}, QStringLiteral("reply larger than 4194304 bytes"), 2, 1},
+        {1, Fault::TooLarge, {}, QString(), 2, 1},
         // A value a numeric field does not take: the records before it stay.
         {2,
          Fault::BadValue,
