@@ -24,6 +24,20 @@ namespace {
 
 using DecodeMcu = boolean (*)(j_decompress_ptr, JBLOCKROW*);
 
+// The block groups (MCUs) of a picture of one scan, as they lie on the
+// picture; taken while the decoder holds its component table, which goes
+// with the decode.
+struct McuGrid {
+    long perRow = 0;
+    int width = 0;  // pixels
+    int height = 0; // rows
+    // The upsampler blends each chroma sample with its neighbours, so the
+    // row above (up) and the column left (left) of a block group that lacked
+    // data take some of their colour from it.
+    int up = 0;
+    int left = 0;
+};
+
 // libjpeg reports a fatal error by calling error_exit, which must not return:
 // it jumps back to DecodeJpeg. Warnings come through emit_message; the one
 // that matters is the end of the data before the end of the picture.
@@ -36,6 +50,7 @@ struct ErrorManager {
     // left to right and top to bottom: the first that lacked data tells
     // exactly what arrived. Counted by a wrapper of the entropy decoder.
     DecodeMcu decodeMcu = nullptr;
+    McuGrid grid;
     long mcusDecoded = 0;
     long firstBrokenMcu = -1;
 };
@@ -64,11 +79,32 @@ boolean DecodeCountedMcu(j_decompress_ptr info, JBLOCKROW* blocks) {
     return done;
 }
 
+// Whether a component has fewer samples than the picture's pixels across
+// (or down), so that the upsampler blends its samples.
+bool Blends(const jpeg_decompress_struct& info, bool vertical) {
+    if (!info.do_fancy_upsampling || info.out_color_space == JCS_GRAYSCALE)
+        return false;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& comp = info.comp_info[c];
+        if (vertical ? comp.v_samp_factor < info.max_v_samp_factor
+                     : comp.h_samp_factor < info.max_h_samp_factor)
+            return true;
+    }
+    return false;
+}
+
 // After jpeg_start_decompress: counts the block groups of a picture of one
 // scan (a progressive picture has read all its data by now).
 void CountMcus(jpeg_decompress_struct& info, ErrorManager& errors) {
     if (jpeg_has_multiple_scans(&info) || !info.entropy || !info.entropy->decode_mcu)
         return;
+    const bool oneComponent = info.comps_in_scan == 1;
+    McuGrid& grid = errors.grid;
+    grid.perRow = long(info.MCUs_per_row);
+    grid.width = oneComponent ? DCTSIZE : info.max_h_samp_factor * DCTSIZE;
+    grid.height = oneComponent ? DCTSIZE : info.max_v_samp_factor * DCTSIZE;
+    grid.up = Blends(info, true) ? 1 : 0;
+    grid.left = Blends(info, false) ? 1 : 0;
     errors.decodeMcu = info.entropy->decode_mcu;
     info.entropy->decode_mcu = DecodeCountedMcu;
 }
@@ -86,38 +122,22 @@ Arrived RowsOnly(int rows) {
     return {rows, rows, 0};
 }
 
-// The upsampler blends each chroma sample with its neighbours, so a pixel
-// beside a block group that lacked data takes some of its colour from it.
-bool Blends(const jpeg_decompress_struct& info, bool vertical) {
-    if (!info.do_fancy_upsampling || info.out_color_space == JCS_GRAYSCALE)
-        return false;
-    for (int c = 0; c < info.num_components; ++c) {
-        const jpeg_component_info& comp = info.comp_info[c];
-        if (vertical ? comp.v_samp_factor < info.max_v_samp_factor
-                     : comp.h_samp_factor < info.max_h_samp_factor)
-            return true;
-    }
-    return false;
-}
-
+// What arrived of a picture whose data ended early. Reads only what the
+// decode left in plain fields, not its tables, which go with it.
 Arrived ArrivedOf(const jpeg_decompress_struct& info, const ErrorManager& errors) {
     const int height = int(info.output_height);
     if (!errors.decodeMcu)
         return RowsOnly(std::min(height, int(errors.rowsBeforeEnd)));
-    if (errors.firstBrokenMcu < 0 || info.MCUs_per_row == 0)
+    const McuGrid& grid = errors.grid;
+    if (errors.firstBrokenMcu < 0 || grid.perRow == 0)
         return RowsOnly(height); // every block group decoded had its data
-    const bool oneComponent = info.comps_in_scan == 1;
-    const int mcuHeight = oneComponent ? DCTSIZE : info.max_v_samp_factor * DCTSIZE;
-    const int mcuWidth = oneComponent ? DCTSIZE : info.max_h_samp_factor * DCTSIZE;
-    const long row = errors.firstBrokenMcu / long(info.MCUs_per_row);
-    const long column = errors.firstBrokenMcu % long(info.MCUs_per_row);
-    const int up = Blends(info, true) ? 1 : 0;
-    const int left = Blends(info, false) ? 1 : 0;
-    const int top = int(std::min<long>(row * mcuHeight, height));
+    const long row = errors.firstBrokenMcu / grid.perRow;
+    const long column = errors.firstBrokenMcu % grid.perRow;
+    const int top = int(std::min<long>(row * grid.height, height));
     Arrived arrived;
-    arrived.fullRows = std::max(0, top - up);
-    arrived.partialEnd = std::min(height, top + mcuHeight - up);
-    arrived.partialWidth = int(std::max<long>(0, column * mcuWidth - left));
+    arrived.fullRows = std::max(0, top - grid.up);
+    arrived.partialEnd = std::min(height, top + grid.height - grid.up);
+    arrived.partialWidth = int(std::max<long>(0, column * grid.width - grid.left));
     return arrived;
 }
 
