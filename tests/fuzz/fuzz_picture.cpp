@@ -51,8 +51,9 @@ QImage Stack(const QByteArray& bytes, const QList<QRect>& rects, int width, int 
     int top = 0;
     for (const QRect& r : rects) {
         imaging::RegionPlacement place{r, canvas.scanLine(top) + slack * 4, canvas.bytesPerLine()};
+        // With room, the rest of the row too; without, nothing beside it.
         place.slackLeft = slack;
-        place.slackRight = slack + width - r.width();
+        place.slackRight = slack > 0 ? slack + width - r.width() : 0;
         placements.append(place);
         top += r.height();
     }

@@ -159,8 +159,9 @@ QImage Stacked(const QByteArray& bytes, const QList<QRect>& regions, bool* ok, i
     int y = 0;
     for (const QRect& r : regions) {
         imaging::RegionPlacement place{r, canvas.scanLine(y) + left * 4, canvas.bytesPerLine()};
+        // With room, the rest of the row too; without, nothing beside it.
         place.slackLeft = slack;
-        place.slackRight = slack + width - r.width();
+        place.slackRight = slack > 0 ? slack + width - r.width() : 0;
         places.append(place);
         y += r.height();
     }
