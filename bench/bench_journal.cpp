@@ -8,6 +8,7 @@
 //    this, the writer thread does.
 // Prints timings, never fails.
 #include "GbkText.h"
+#include "PaperAtTheLimit.h"
 #include "Submission.h"
 #include "TagFormat.h"
 #include "WorkJournal.h"
@@ -21,49 +22,11 @@
 
 namespace {
 
-// Six sub-questions scored and marks added until the tag reaches the
-// 499-byte limit,
-// the last cross lengthened into a comment to fill it exactly.
-struct PaperAtTheLimit {
-    QList<TSubQuestion> subs;
-    imaging::VectorLayer layer;
-
-    PaperAtTheLimit() {
-        for (int i = 0; i < 6; ++i) {
-            TSubQuestion q;
-            q.SubQuestionId = QString::number(i + 1);
-            q.HighestMark = 10;
-            q.PosX = 900;
-            q.PosY = 80 + 120 * i;
-            subs.append(q);
-            layer.add(paper::MakeSubQuestionScoreText(q.PosX, q.PosY, QStringLiteral("7.5")));
-        }
-        imaging::ObjectHandle lastText = imaging::kNoObject;
-        for (int i = 0;; ++i) {
-            const bool text = i % 3 == 2;
-            const imaging::ObjectHandle added = layer.add(
-                text ? paper::MakeSymbolText(100 + i * 7, 200 + i * 11, QStringLiteral("X"))
-                     : paper::MakeShapeMark(imaging::ObjectKind::Box, 100 + i * 7, 200 + i * 11,
-                                            150, 40));
-            if (tagBytes() > marking::kMaxTagBytes) {
-                layer.remove(added);
-                break;
-            }
-            if (text)
-                lastText = added;
-        }
-        if (const int missing = marking::kMaxTagBytes - tagBytes();
-            missing > 0 && lastText != imaging::kNoObject)
-            layer.object(lastText)->text += QString(missing, QLatin1Char('X'));
-    }
-    int tagBytes() const { return gbk::byteCount(paper::BuildTag(layer, subs)); }
-};
-
 const marking::PaperIdentity kPaper{QStringLiteral("t01"), QStringLiteral("010101"),
                                     QStringLiteral("260101")};
 
 // Every iteration is one change: the first score edit's text alternates.
-marking::PaperWork Change(const PaperAtTheLimit& paper, benchmark::IterationCount i) {
+marking::PaperWork Change(const bench::PaperAtTheLimit& paper, benchmark::IterationCount i) {
     const QStringList edits = {i % 2 ? QStringLiteral("7.5") : QStringLiteral("7"),
                                QStringLiteral("7.5"),
                                QStringLiteral("7.5"),
@@ -74,7 +37,7 @@ marking::PaperWork Change(const PaperAtTheLimit& paper, benchmark::IterationCoun
 }
 
 void BM_JournalOneChangeAtTheTagLimit(benchmark::State& state) {
-    const PaperAtTheLimit paper;
+    const bench::PaperAtTheLimit paper;
     QTemporaryDir dir;
     marking::PaperJournal journal;
     journal.open(dir.filePath(QStringLiteral("Journal_t01_010101.json")), marking::PaperWork{});
@@ -86,7 +49,7 @@ void BM_JournalOneChangeAtTheTagLimit(benchmark::State& state) {
 BENCHMARK(BM_JournalOneChangeAtTheTagLimit)->Unit(benchmark::kMicrosecond);
 
 void BM_JournalOneChangeUntilOnTheDisk(benchmark::State& state) {
-    const PaperAtTheLimit paper;
+    const bench::PaperAtTheLimit paper;
     QTemporaryDir dir;
     marking::PaperJournal journal;
     journal.open(dir.filePath(QStringLiteral("Journal_t01_010101.json")), marking::PaperWork{});
@@ -100,7 +63,7 @@ void BM_JournalOneChangeUntilOnTheDisk(benchmark::State& state) {
 BENCHMARK(BM_JournalOneChangeUntilOnTheDisk)->Unit(benchmark::kMicrosecond);
 
 void BM_JournalOneChangeWithoutTheDisk(benchmark::State& state) {
-    const PaperAtTheLimit paper;
+    const bench::PaperAtTheLimit paper;
     benchmark::IterationCount i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(marking::EncodeJournal(Change(paper, i++)).size());

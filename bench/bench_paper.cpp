@@ -25,6 +25,7 @@
 #include "ImageView.h"
 #include "IniFile.h"
 #include "Messages.h"
+#include "PaperAtTheLimit.h"
 #include "PaperComposer.h"
 #include "PaperPlan.h"
 #include "ScoreTexts.h"
@@ -346,8 +347,8 @@ void RunNetworkCases(NetworkCase& first, NetworkCase& second, int rounds) {
     std::fflush(stdout);
 }
 
-// HTTPS against HTTP in the same rounds: (h) at the servers' own speed,
-// (i) and (j) with 25 ms added each way.
+// HTTPS against HTTP in the same rounds: (i) at the servers' own speed,
+// (j) and (k) with 25 ms added each way.
 void TlsCases(const QString& http, const QString& https, bool far, int rounds) {
     const QString delay = far ? QStringLiteral(", 25 ms each way") : QString();
     MarkingSession plain(http, QStringLiteral("010101"));
@@ -356,11 +357,11 @@ void TlsCases(const QString& http, const QString& https, bool far, int rounds) {
     secure.state.Cuts = kTwoPages;
     NetworkCase first, second;
     first.name =
-        (far ? QStringLiteral("(i) HTTP paper open") : QStringLiteral("(h) HTTP paper open")) +
+        (far ? QStringLiteral("(j) HTTP paper open") : QStringLiteral("(i) HTTP paper open")) +
         delay;
     first.session = &plain;
     second.name =
-        (far ? QStringLiteral("(j) HTTPS paper open") : QStringLiteral("(h) HTTPS paper open")) +
+        (far ? QStringLiteral("(k) HTTPS paper open") : QStringLiteral("(i) HTTPS paper open")) +
         delay;
     second.session = &secure;
     RunNetworkCases(first, second, rounds);
@@ -368,48 +369,10 @@ void TlsCases(const QString& http, const QString& https, bool far, int rounds) {
 
 // BuildTag and DrawTag of a tag of the 499-byte limit.
 void TagCase(int rounds) {
-    QList<TSubQuestion> subs;
-    imaging::VectorLayer layer;
-    for (int i = 0; i < 6; ++i) {
-        TSubQuestion q;
-        q.SubQuestionId = QString::number(i + 1);
-        q.HighestMark = 10;
-        q.PosX = 900;
-        q.PosY = 80 + 120 * i;
-        subs.append(q);
-        layer.add(paper::MakeSubQuestionScoreText(q.PosX, q.PosY, QStringLiteral("7.5")));
-    }
-    // Marks are added while the tag stays within the 499-byte limit; then
-    // the last cross becomes a comment just long enough to reach it.
-    QString tag = paper::BuildTag(layer, subs);
-    imaging::ObjectHandle lastText = imaging::kNoObject;
-    QPoint lastTextAt;
-    for (int i = 0;; ++i) {
-        const QPoint at(100 + i * 7, 200 + i * 11);
-        const bool text = i % 3 == 2;
-        const imaging::ObjectHandle added =
-            layer.add(text ? paper::MakeSymbolText(at.x(), at.y(), QStringLiteral("X"))
-                           : paper::MakeShapeMark(i % 3 ? imaging::ObjectKind::Box
-                                                        : imaging::ObjectKind::Line,
-                                                  at.x(), at.y(), 150, 40));
-        const QString longer = paper::BuildTag(layer, subs);
-        if (gbk::byteCount(longer) > 499) {
-            layer.remove(added);
-            break;
-        }
-        tag = longer;
-        if (text) {
-            lastText = added;
-            lastTextAt = at;
-        }
-    }
-    if (const int missing = 499 - gbk::byteCount(tag);
-        missing > 0 && lastText != imaging::kNoObject) {
-        layer.remove(lastText);
-        layer.add(paper::MakeSymbolText(lastTextAt.x(), lastTextAt.y(),
-                                        QStringLiteral("X") + QString(missing, QLatin1Char('X'))));
-        tag = paper::BuildTag(layer, subs);
-    }
+    const bench::PaperAtTheLimit paper;
+    const QList<TSubQuestion>& subs = paper.subs;
+    const imaging::VectorLayer& layer = paper.layer;
+    const QString tag = paper::BuildTag(layer, subs);
     const int bytes = gbk::byteCount(tag);
     imaging::VectorLayer target;
     bench::Series build, draw;

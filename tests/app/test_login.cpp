@@ -5,6 +5,7 @@
 #include "HttpGet.h"
 #include "RecordingMessages.h"
 #include "ScriptedServer.h"
+#include "SignInReplies.h"
 #include "UntLogin.h"
 #include "UntPublic.h"
 #include "XmlReply.h"
@@ -21,13 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString kGranted =
-    QStringLiteral("<User Name=\"张老师\" Descrip=\"\" Login=\"T\">"
-                   "<P><PermissionId>0101</PermissionId><PermissionName>语文一</PermissionName>"
-                   "<MarkConfig>|1|2|</MarkConfig></P></User>");
-const QString kRefused =
-    QStringLiteral("<User Name=\"张老师\" Descrip=\"密码错误 请重试\" Login=\"F\"></User>");
 
 struct Opened {
     TFrmLogin::System system;

@@ -8,6 +8,7 @@
 #include "RecordingMessages.h"
 #include "RequestAddress.h"
 #include "ScriptedServer.h"
+#include "SignInReplies.h"
 #include "TestCertificates.h"
 #include "UntLogin.h"
 #include "UntPublic.h"
@@ -23,13 +24,6 @@
 #include <memory>
 
 namespace {
-
-const QString kGranted =
-    QStringLiteral("<User Name=\"张老师\" Descrip=\"\" Login=\"T\">"
-                   "<P><PermissionId>0101</PermissionId><PermissionName>语文一</PermissionName>"
-                   "<MarkConfig>|1|2|</MarkConfig></P></User>");
-const QString kRefused =
-    QStringLiteral("<User Name=\"张老师\" Descrip=\"密码错误 请重试\" Login=\"F\"></User>");
 
 TEST(ServerAddress, TypedTextBecomesTheServerUrl) {
     const struct {

@@ -1,6 +1,7 @@
 // What the start-up preparation changes in Qt's own widgets: standard
 // buttons and edit menus in Chinese, the program's own texts untouched.
 #include "Messages.h"
+#include "ModalBox.h"
 #include "Startup.h"
 
 #include <QAbstractButton>
@@ -33,21 +34,11 @@ protected:
     // captioned `press`; a box that never opens fails instead of hanging.
     static SeenBox answerBox(const std::function<void()>& show, const QString& press) {
         SeenBox seen;
-        QTimer poll;
-        poll.setInterval(10);
-        int tries = 0;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) {
-                if (++tries > 500)
-                    QApplication::exit(1);
-                return;
-            }
-            poll.stop();
-            seen.caption = box->windowTitle();
-            seen.text = box->text();
+        WorkModalBox(show, [&](QMessageBox& box) {
+            seen.caption = box.windowTitle();
+            seen.text = box.text();
             QAbstractButton* chosen = nullptr;
-            for (QAbstractButton* button : box->buttons()) {
+            for (QAbstractButton* button : box.buttons()) {
                 seen.buttons.append(button->text());
                 if (button->text() == press)
                     chosen = button;
@@ -55,10 +46,8 @@ protected:
             if (chosen)
                 chosen->click();
             else
-                box->reject();
+                box.reject();
         });
-        poll.start();
-        show();
         return seen;
     }
 };

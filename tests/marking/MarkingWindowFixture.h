@@ -141,6 +141,13 @@ protected:
         ASSERT_TRUE(probe().PaperLoaded);
     }
 
+    // Opens the window, makes it the active one and fetches `studentId`.
+    void openActiveWithPaper(const QString& studentId = QStringLiteral("S001")) {
+        open();
+        activate();
+        openPaper(QString(), studentId);
+    }
+
     // Takes the paper off the screen with a call-back that finds no paper
     // (the score edits keep their text, as that call-back leaves them).
     void closePaperByEmptyCallBack() {
@@ -165,6 +172,17 @@ protected:
 
     imaging::ImageView& view() const { return *probe().ViewImageEnVect; }
     QPoint viewPoint(int x, int y) const { return view().imageToView(QPointF(x, y)); }
+    // A click or a drag on the paper, in picture coordinates.
+    void clickAt(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(view().viewport(), button, Qt::NoModifier, viewPoint(x, y));
+    }
+    void dragFromTo(QPoint from, QPoint to) {
+        QTest::mousePress(view().viewport(), Qt::LeftButton, Qt::NoModifier,
+                          viewPoint(from.x(), from.y()));
+        QTest::mouseMove(view().viewport(), viewPoint(to.x(), to.y()));
+        QTest::mouseRelease(view().viewport(), Qt::LeftButton, Qt::NoModifier,
+                            viewPoint(to.x(), to.y()));
+    }
     int imageRequests() const {
         return int(server.requestsFor(QStringLiteral("GetImageFile")).size());
     }

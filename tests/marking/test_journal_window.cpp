@@ -28,15 +28,6 @@ protected:
         MarkingWindowTest::SetUp();
         useTwoSubQuestionsOfFive();
     }
-    // A window signed in as T01 with paper `studentId` open.
-    void openWithPaper(const QString& studentId = QStringLiteral("S001")) {
-        open();
-        activate();
-        openPaper(QString(), studentId);
-    }
-    void clickAt(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(view().viewport(), button, {}, viewPoint(x, y));
-    }
     // Two scores, a cross, a comment and an exception choice, as a marker
     // gives them.
     void markThePaper() {
@@ -96,7 +87,7 @@ const WayToClose kWaysToClose[] = {
 TEST_F(JournalWindowTest, ClosingWithWorkAsksAndCancelKeepsEverything) {
     for (const WayToClose& way : kWaysToClose) {
         SCOPED_TRACE(way.name);
-        openWithPaper();
+        openActiveWithPaper();
         markThePaper();
         const QString before = tag();
         const QStringList edits = editTexts();
@@ -130,7 +121,7 @@ TEST_F(JournalWindowTest, ClosingWithWorkAsksAndCancelKeepsEverything) {
 TEST_F(JournalWindowTest, ClosingWithWorkAndOkClosesAsBeforeAndDropsTheJournal) {
     for (const WayToClose& way : kWaysToClose) {
         SCOPED_TRACE(way.name);
-        openWithPaper();
+        openActiveWithPaper();
         markThePaper();
         ASSERT_TRUE(journal().has_value());
         messages.asked.clear();
@@ -171,7 +162,7 @@ TEST_F(JournalWindowTest, NoQuestionWithoutWorkOrWithoutAPaper) {
         for (const WayToClose& way : kWaysToClose) {
             SCOPED_TRACE(std::string(row.name) + ", " + way.name);
             if (row.paper) {
-                openWithPaper();
+                openActiveWithPaper();
             } else {
                 open();
                 activate();
@@ -191,7 +182,7 @@ TEST_F(JournalWindowTest, NoQuestionWithoutWorkOrWithoutAPaper) {
 
 TEST_F(JournalWindowTest, JournalGoesWithAnAcceptedSubmissionAndStaysAfterARefusedOne) {
     server.setReply(QStringLiteral("SaveSymbol"), QByteArray("busy"), 500, "text/plain");
-    openWithPaper();
+    openActiveWithPaper();
     markThePaper();
     probe().ActSavePaper->trigger();
     EXPECT_EQ(messages.shown, QStringList{QStringLiteral("交卷出错")});
@@ -206,7 +197,7 @@ TEST_F(JournalWindowTest, JournalGoesWithAnAcceptedSubmissionAndStaysAfterARefus
 }
 
 TEST_F(JournalWindowTest, EveryKindOfChangeIsInTheJournalAtOnce) {
-    openWithPaper();
+    openActiveWithPaper();
     const MarkingWindowProbe w = probe();
     const auto journalMatches = [this] {
         const std::optional<marking::PaperWork> saved = journal();
@@ -247,7 +238,7 @@ TEST_F(JournalWindowTest, EveryKindOfChangeIsInTheJournalAtOnce) {
 }
 
 TEST_F(JournalWindowTest, TheSamePaperAfterACrashGetsItsWorkBack) {
-    openWithPaper();
+    openActiveWithPaper();
     markThePaper();
     const QString before = tag();
     const QStringList edits = editTexts();
@@ -255,7 +246,7 @@ TEST_F(JournalWindowTest, TheSamePaperAfterACrashGetsItsWorkBack) {
     crash();
 
     messages.asked.clear();
-    openWithPaper();
+    openActiveWithPaper();
     const MarkingWindowProbe w = probe();
     EXPECT_EQ(messages.asked, QStringList{kRestoreQuestion});
     EXPECT_EQ(tag(), before);
@@ -274,13 +265,13 @@ TEST_F(JournalWindowTest, TheSamePaperAfterACrashGetsItsWorkBack) {
 }
 
 TEST_F(JournalWindowTest, CancelDropsTheWorkAndTheJournal) {
-    openWithPaper();
+    openActiveWithPaper();
     markThePaper();
     crash();
 
     messages.answerOk = false;
     messages.asked.clear();
-    openWithPaper();
+    openActiveWithPaper();
     EXPECT_EQ(messages.asked, QStringList{kRestoreQuestion});
     EXPECT_EQ(objectTexts(), (QStringList{"?", "?"}));
     EXPECT_EQ(editTexts(), (QStringList{"", ""}));
@@ -294,7 +285,7 @@ TEST_F(JournalWindowTest, CancelDropsTheWorkAndTheJournal) {
 }
 
 TEST_F(JournalWindowTest, RestoredPaperIsSubmittedByteForByteAsWithoutTheCrash) {
-    openWithPaper();
+    openActiveWithPaper();
     markThePaper();
     probe().ActSavePaper->trigger();
     const QByteArray uninterrupted = lastSaveSymbol();
@@ -302,20 +293,20 @@ TEST_F(JournalWindowTest, RestoredPaperIsSubmittedByteForByteAsWithoutTheCrash) 
     crash();
     server.clearRequests();
 
-    openWithPaper();
+    openActiveWithPaper();
     markThePaper();
     crash();
-    openWithPaper();
+    openActiveWithPaper();
     probe().ActSavePaper->trigger();
     EXPECT_EQ(lastSaveSymbol(), uninterrupted);
     EXPECT_FALSE(QFileInfo::exists(journalPath()));
 }
 
 TEST_F(JournalWindowTest, AnUnscoredSubQuestionIsNotRestoredAsZero) {
-    openWithPaper();
+    openActiveWithPaper();
     type(0, QStringLiteral("4"));
     crash();
-    openWithPaper();
+    openActiveWithPaper();
     EXPECT_EQ(objectTexts(), (QStringList{"4", "?"}));
     messages.shown.clear();
     probe().ActSavePaper->trigger();
@@ -324,7 +315,7 @@ TEST_F(JournalWindowTest, AnUnscoredSubQuestionIsNotRestoredAsZero) {
 }
 
 TEST_F(JournalWindowTest, AnotherPapersJournalWaitsUntilTheFirstChange) {
-    openWithPaper(QStringLiteral("S001"));
+    openActiveWithPaper(QStringLiteral("S001"));
     markThePaper();
     crash();
     const QByteArray saved = [this] {
@@ -334,21 +325,21 @@ TEST_F(JournalWindowTest, AnotherPapersJournalWaitsUntilTheFirstChange) {
     ASSERT_FALSE(saved.isEmpty());
 
     messages.asked.clear();
-    openWithPaper(QStringLiteral("S002"));
+    openActiveWithPaper(QStringLiteral("S002"));
     EXPECT_TRUE(messages.asked.isEmpty());
     EXPECT_EQ(objectTexts(), (QStringList{"?", "?"}));
     ASSERT_TRUE(journal().has_value());
     EXPECT_EQ(journal()->paper.studentId, QStringLiteral("S001"));
     // Closing a paper with nothing done leaves the other journal alone.
     crash();
-    openWithPaper(QStringLiteral("S002"));
+    openActiveWithPaper(QStringLiteral("S002"));
     type(0, QStringLiteral("1"));
     ASSERT_TRUE(journal().has_value());
     EXPECT_EQ(journal()->paper.studentId, QStringLiteral("S002"));
 }
 
 TEST_F(JournalWindowTest, ADamagedJournalIsIgnoredWithoutAWord) {
-    openWithPaper();
+    openActiveWithPaper();
     markThePaper();
     crash();
     QFile file(journalPath());
@@ -373,7 +364,7 @@ TEST_F(JournalWindowTest, ADamagedJournalIsIgnoredWithoutAWord) {
         file.close();
         messages.asked.clear();
         messages.shown.clear();
-        openWithPaper();
+        openActiveWithPaper();
         EXPECT_TRUE(messages.asked.isEmpty());
         EXPECT_TRUE(messages.shown.isEmpty());
         EXPECT_EQ(objectTexts(), (QStringList{"?", "?"}));

@@ -47,16 +47,6 @@ protected:
     // Keys typed where the keyboard is, as a marker types them.
     void typeHere(const QString& text) { QTest::keyClicks(focused(), text); }
 
-    void clickAt(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(view().viewport(), button, Qt::NoModifier, viewPoint(x, y));
-    }
-    void dragFromTo(QPoint from, QPoint to) {
-        QTest::mousePress(view().viewport(), Qt::LeftButton, Qt::NoModifier,
-                          viewPoint(from.x(), from.y()));
-        QTest::mouseMove(view().viewport(), viewPoint(to.x(), to.y()));
-        QTest::mouseRelease(view().viewport(), Qt::LeftButton, Qt::NoModifier,
-                            viewPoint(to.x(), to.y()));
-    }
     // The marker types a comment into the comment box: the keyboard is there.
     void typeComment() {
         probe().ComboBoxText->setFocus();

@@ -21,26 +21,13 @@ protected:
         MarkingWindowTest::SetUp();
         useTwoSubQuestionsOfFive();
     }
-    void openWithPaper(const QString& studentId = QStringLiteral("S001")) {
-        open();
-        activate();
-        openPaper(QString(), studentId);
-    }
-    void clickAt(int x, int y) {
-        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, viewPoint(x, y));
-    }
-    void dragFromTo(QPoint from, QPoint to) {
-        QTest::mousePress(view().viewport(), Qt::LeftButton, {}, viewPoint(from.x(), from.y()));
-        QTest::mouseMove(view().viewport(), viewPoint(to.x(), to.y()));
-        QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, viewPoint(to.x(), to.y()));
-    }
     QList<QByteArray> sent() const { return server.requestsFor(QStringLiteral("SaveSymbol")); }
 };
 
 } // namespace
 
 TEST_F(SubmitWindowTest, SubmissionSendsTheMarksAndClearsTheWorkstation) {
-    openWithPaper(QStringLiteral("S0042"));
+    openActiveWithPaper(QStringLiteral("S0042"));
     const MarkingWindowProbe w = probe();
     ASSERT_EQ(w.ScoreEdits.size(), 2);
     type(0, QStringLiteral("5"));
@@ -108,7 +95,7 @@ TEST_F(SubmitWindowTest, RefusedSubmissionSendsNothingAndKeepsThePaper) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        openWithPaper();
+        openActiveWithPaper();
         const MarkingWindowProbe w = probe();
         messages.shown.clear();
         type(0, c.first);
@@ -132,7 +119,7 @@ TEST_F(SubmitWindowTest, RefusedSubmissionSendsNothingAndKeepsThePaper) {
 
 TEST_F(SubmitWindowTest, FailedSaveSymbolKeepsThePaperForAnotherTry) {
     server.setReply(QStringLiteral("SaveSymbol"), QByteArray("busy"), 500, "text/plain");
-    openWithPaper();
+    openActiveWithPaper();
     const MarkingWindowProbe w = probe();
     type(0, QStringLiteral("4"));
     type(1, QStringLiteral("3"));
@@ -163,7 +150,7 @@ TEST_F(SubmitWindowTest, FailedSaveSymbolKeepsThePaperForAnotherTry) {
 }
 
 TEST_F(SubmitWindowTest, ConfirmingOnTheLastScoreEditSubmits) {
-    openWithPaper();
+    openActiveWithPaper();
     const MarkingWindowProbe w = probe();
     type(0, QStringLiteral("5"));
     type(1, QStringLiteral("1"));
@@ -176,7 +163,7 @@ TEST_F(SubmitWindowTest, ConfirmingOnTheLastScoreEditSubmits) {
 }
 
 TEST_F(SubmitWindowTest, NothingIsSubmittedWithoutAnOpenPaper) {
-    openWithPaper();
+    openActiveWithPaper();
     type(0, QStringLiteral("5"));
     type(1, QStringLiteral("1"));
     // The paper is taken off the screen while the edits keep their text.
@@ -188,7 +175,7 @@ TEST_F(SubmitWindowTest, NothingIsSubmittedWithoutAnOpenPaper) {
 
 TEST_F(SubmitWindowTest, AutoLoadPaperFetchesTheNextPaperAfterTheSubmission) {
     storeSetting(QStringLiteral("AutoLoadPaper"), QStringLiteral("1"));
-    openWithPaper();
+    openActiveWithPaper();
     const MarkingWindowProbe w = probe();
     type(0, QStringLiteral("2"));
     type(1, QStringLiteral("2"));
@@ -212,7 +199,7 @@ TEST_F(SubmitWindowTest, AutoLoadPaperFetchesTheNextPaperAfterTheSubmission) {
 TEST_F(SubmitWindowTest, AutomaticFetchEndingInAnErrorIsReported) {
     question.basic = QStringLiteral("0,10,1,0,0,03,2");
     storeSetting(QStringLiteral("AutoLoadPaper"), QStringLiteral("1"));
-    openWithPaper();
+    openActiveWithPaper();
     const MarkingWindowProbe w = probe();
     type(0, QStringLiteral("2"));
     type(1, QStringLiteral("2"));

@@ -29,16 +29,6 @@ protected:
     }
 
     // Clicks at an image point with the left button.
-    void clickAt(int x, int y) {
-        QTest::mouseClick(view().viewport(), Qt::LeftButton, Qt::NoModifier, viewPoint(x, y));
-    }
-    void dragFromTo(QPoint from, QPoint to) {
-        QTest::mousePress(view().viewport(), Qt::LeftButton, Qt::NoModifier,
-                          viewPoint(from.x(), from.y()));
-        QTest::mouseMove(view().viewport(), viewPoint(to.x(), to.y()));
-        QTest::mouseRelease(view().viewport(), Qt::LeftButton, Qt::NoModifier,
-                            viewPoint(to.x(), to.y()));
-    }
     void rightClickAt(int x, int y) {
         QTest::mouseClick(view().viewport(), Qt::RightButton, Qt::NoModifier, viewPoint(x, y));
     }

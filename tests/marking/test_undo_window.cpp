@@ -24,14 +24,6 @@ protected:
         openPaper();
     }
 
-    void clickAt(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(view().viewport(), button, {}, viewPoint(x, y));
-    }
-    void dragFromTo(QPoint from, QPoint to) {
-        QTest::mousePress(view().viewport(), Qt::LeftButton, {}, viewPoint(from.x(), from.y()));
-        QTest::mouseMove(view().viewport(), viewPoint(to.x(), to.y()));
-        QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, viewPoint(to.x(), to.y()));
-    }
     void putCross(int x, int y) {
         probe().ActSymbolX->trigger();
         clickAt(x, y);

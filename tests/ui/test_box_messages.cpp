@@ -3,6 +3,7 @@
 
 #include "BoxMessages.h"
 #include "Messages.h"
+#include "ModalBox.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -33,21 +34,10 @@ protected:
     // that never comes fails instead of hanging.
     static SeenBox look(const std::function<void()>& show) {
         SeenBox seen;
-        QTimer poll;
-        poll.setInterval(10);
-        int tries = 0;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) {
-                if (++tries > 500)
-                    QApplication::exit(1);
-                return;
-            }
-            poll.stop();
-            seen.shown = true;
-            seen.width = box->frameGeometry().width();
-            seen.caption = box->windowTitle();
-            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        seen.shown = WorkModalBox(show, [&](QMessageBox& box) {
+            seen.width = box.frameGeometry().width();
+            seen.caption = box.windowTitle();
+            const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             if (label) {
                 seen.text = label->text();
                 seen.textRect = label->contentsRect();
@@ -55,10 +45,8 @@ protected:
                     QRect(QPoint(0, 0), QSize(seen.textRect.width(), 100000)), Qt::TextWordWrap,
                     seen.text);
             }
-            box->accept();
+            box.accept();
         });
-        poll.start();
-        show();
         return seen;
     }
 };
