@@ -2,6 +2,7 @@
 
 #include "FailureReason.h"
 #include "GbkText.h"
+#include "SpareConnections.h"
 
 #include <httplib.h>
 #include <openssl/err.h>
@@ -10,6 +11,7 @@
 
 #include <QUrl>
 
+#include <fcntl.h>
 #include <poll.h>
 
 #include <cstdlib>
@@ -32,6 +34,8 @@ namespace {
 // Kept-alive connections per server, and how long one may wait idle.
 constexpr std::size_t kMaxIdlePerServer = 6;
 constexpr auto kIdleLimit = std::chrono::seconds(60);
+// TLS sessions kept per server (OpenSSL's server sends two per handshake).
+constexpr std::size_t kSessionsPerServer = 4;
 
 const char* const kReadOnlyCommands[] = {
     "GetParam",    "GetInfoParam",       "GetImageFile", "StaticUser",
@@ -99,6 +103,55 @@ void PrepareTls(httplib::SSLClient& client, const std::string& host, X509_STORE*
     // and more) and look at the host name only after the handshake.
     client.enable_server_certificate_verification(false);
 }
+
+// A cpp-httplib client that can be handed a socket connected ahead of its
+// first request. It then sends that request on it as on a socket it opened
+// itself (checking first, as always, that the server has not closed it).
+template <class Base> class AdoptingClient final : public Base {
+public:
+    using Base::Base;
+    void adopt(int socket, SSL* ssl) {
+        std::lock_guard lock(this->socket_mutex_);
+        this->socket_.sock = socket;
+        this->socket_.ssl = ssl;
+    }
+    // What quietSinceOpened() says, of the socket and TLS state it holds.
+    bool quietSinceOpened() {
+        std::lock_guard lock(this->socket_mutex_);
+        return this->socket_.is_open() && QuietSocket(this->socket_.sock, this->socket_.ssl);
+    }
+
+private:
+    // Nothing waiting on the socket, or over TLS nothing but the messages
+    // a server may send after the handshake, which are read here.
+    static bool QuietSocket(int socket, SSL* ssl) {
+        for (int round = 0; round < 8; ++round) {
+            pollfd waiting{socket, POLLIN, 0};
+            const int ready = ::poll(&waiting, 1, 0);
+            if (ready == 0)
+                return !ssl || SSL_pending(ssl) == 0;
+            if (ready < 0 || !ssl || !ReadOnlyTlsMessages(socket, ssl))
+                return false;
+        }
+        return false; // the server keeps talking
+    }
+    // Reads what arrived without waiting: true when it held no application
+    // data (a session ticket, or part of a record) and did not end the
+    // connection.
+    static bool ReadOnlyTlsMessages(int socket, SSL* ssl) {
+        const int flags = ::fcntl(socket, F_GETFL);
+        ::fcntl(socket, F_SETFL, flags | O_NONBLOCK);
+        char byte = 0;
+        const int read = SSL_read(ssl, &byte, 1);
+        const int error = SSL_get_error(ssl, read);
+        ::fcntl(socket, F_SETFL, flags);
+        ERR_clear_error();
+        return read <= 0 && error == SSL_ERROR_WANT_READ;
+    }
+};
+
+using PlainClient = AdoptingClient<httplib::ClientImpl>;
+using TlsClient = AdoptingClient<httplib::SSLClient>;
 
 } // namespace
 
@@ -185,39 +238,54 @@ x509_store_st* TrustStore::store() {
 }
 
 TlsSessions::~TlsSessions() {
-    for (const auto& [server, session] : m_sessions)
-        SSL_SESSION_free(session);
+    for (const auto& [server, sessions] : m_sessions) {
+        for (ssl_session_st* session : sessions)
+            SSL_SESSION_free(session);
+    }
 }
 
 void TlsSessions::keep(const std::string& server, ssl_session_st* session) {
-    ssl_session_st* old = nullptr;
+    ssl_session_st* oldest = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        ssl_session_st*& kept = m_sessions[server];
-        old = kept;
-        kept = session;
+        std::vector<ssl_session_st*>& kept = m_sessions[server];
+        if (kept.size() == kSessionsPerServer) {
+            oldest = kept.front();
+            kept.erase(kept.begin());
+        }
+        kept.push_back(session);
     }
-    SSL_SESSION_free(old);
+    SSL_SESSION_free(oldest);
 }
 
 void TlsSessions::offer(const std::string& server, ssl_st* ssl) {
-    std::lock_guard lock(m_mutex);
-    const auto kept = m_sessions.find(server);
-    // SSL_set_session takes a reference of its own; OpenSSL leaves out a
-    // session too old for the server to take.
-    if (kept != m_sessions.end() && SSL_SESSION_is_resumable(kept->second))
-        SSL_set_session(ssl, kept->second);
+    std::vector<ssl_session_st*> spent; // freed once the lock is released
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<ssl_session_st*>& kept = m_sessions[server];
+        // OpenSSL marks a session that cannot be resumed (any more, or
+        // too old for the server to take).
+        while (!kept.empty() && !SSL_SESSION_is_resumable(kept.back())) {
+            spent.push_back(kept.back());
+            kept.pop_back();
+        }
+        // SSL_set_session takes a reference of its own.
+        if (!kept.empty())
+            SSL_set_session(ssl, kept.back());
+    }
+    for (ssl_session_st* session : spent)
+        SSL_SESSION_free(session);
 }
 
 Connection::Connection(const Target& target, TrustStore& trust, TlsSessions& sessions,
                        bool keepAlive)
-    : m_sessions(sessions), m_server(target.poolKey()) {
+    : m_sessions(sessions), m_server(target.poolKey()), m_tls(target.tls) {
     if (target.tls) {
-        auto tls = std::make_unique<httplib::SSLClient>(target.host, target.port);
+        auto tls = std::make_unique<TlsClient>(target.host, target.port);
         PrepareTls(*tls, target.host, trust.store(), this);
         m_client = std::move(tls);
     } else {
-        m_client = std::make_unique<httplib::ClientImpl>(target.host, target.port);
+        m_client = std::make_unique<PlainClient>(target.host, target.port);
     }
     m_client->set_url_encode(false); // the target is sent byte for byte
     m_client->set_keep_alive(keepAlive);
@@ -239,6 +307,22 @@ bool Connection::reusable() {
         return false;
     pollfd idle{m_client->socket(), POLLIN, 0};
     return ::poll(&idle, 1, 0) == 0;
+}
+
+ssl_ctx_st* Connection::tlsContext() const {
+    return m_tls ? static_cast<TlsClient&>(*m_client).ssl_context() : nullptr;
+}
+
+void Connection::adopt(int socket, ssl_st* ssl) {
+    if (m_tls)
+        static_cast<TlsClient&>(*m_client).adopt(socket, ssl);
+    else
+        static_cast<PlainClient&>(*m_client).adopt(socket, nullptr);
+}
+
+bool Connection::quietSinceOpened() {
+    return m_tls ? static_cast<TlsClient&>(*m_client).quietSinceOpened()
+                 : static_cast<PlainClient&>(*m_client).quietSinceOpened();
 }
 
 void Connection::noteCertificateError(long error) {
@@ -299,11 +383,11 @@ Transfer::Transfer(const QByteArray& address, qint64 cap, Clock::time_point dead
         result.error = CannotConnectReason(ServerOfAddress(address));
 }
 
-void Transfer::run(ConnectionPool& pool) {
+void Transfer::run(ConnectionPool& pool, SpareConnections& spares) {
     if (!m_valid)
         return;
     std::unique_ptr<Connection> connection =
-        m_target.readOnly ? pool.take(m_target) : pool.fresh(m_target, false);
+        m_target.readOnly ? pool.take(m_target) : ownConnection(pool, spares);
     Attempt attempt = send(*connection);
     // A kept-alive connection the server closed as it was being reused:
     // the read goes once more, on a new connection, if nothing of its reply
@@ -315,8 +399,26 @@ void Transfer::run(ConnectionPool& pool) {
         attempt = send(*connection);
     }
     judge(attempt, *connection);
+    // The first command of a series (sent on a connection opened for it)
+    // opens the next one's spare once the server has answered: the server
+    // is there, the spare can resume its TLS session, and it never races
+    // the command's own connection to the server.
+    if (!m_target.readOnly && !connection->openedAhead && attempt.headArrived)
+        spares.prepare(m_target);
     if (m_target.readOnly && result.ok)
         pool.giveBack(m_target, std::move(connection));
+}
+
+// A command's connection of its own: the spare opened ahead for it, or a
+// new one.
+std::unique_ptr<Connection> Transfer::ownConnection(ConnectionPool& pool,
+                                                    SpareConnections& spares) {
+    std::unique_ptr<Connection> spare = spares.take(m_target, m_deadline);
+    if (!spare)
+        return pool.fresh(m_target, false);
+    // Commands in a row: the next one's spare opens as this one goes out.
+    spares.prepare(m_target);
+    return spare;
 }
 
 Transfer::Attempt Transfer::send(Connection& connection) {

@@ -1,7 +1,7 @@
 #pragma once
 // The transport below the GET facade (HttpGet): where an address goes, the
 // connections to a server (plain or TLS) and the one GET of an address with
-// its single retry. Used by HttpGet.cpp only.
+// its single retry. Used by HttpGet.cpp and SpareConnections.cpp only.
 
 #include "HttpGet.h"
 
@@ -22,6 +22,7 @@ class ClientImpl;
 struct x509_store_st;
 struct ssl_session_st;
 struct ssl_st;
+struct ssl_ctx_st;
 
 namespace http_transport {
 
@@ -71,8 +72,8 @@ private:
     x509_store_st* m_store = nullptr;
 };
 
-// The last TLS session of each server, offered when the next connection to
-// it begins: a resumed handshake skips sending and checking the
+// The last TLS sessions of each server, one offered when the next
+// connection to it begins: a resumed handshake skips sending and checking the
 // certificate again (it was checked when the session began). Requests are
 // never sent before the handshake ends (no early data), so every request
 // still travels at most once.
@@ -84,12 +85,16 @@ public:
     TlsSessions& operator=(const TlsSessions&) = delete;
     // Takes over the reference to `session`.
     void keep(const std::string& server, ssl_session_st* session);
-    // Sets the server's last session on `ssl`, if there is one.
+    // Sets the server's newest session that can still be resumed on `ssl`,
+    // if there is one.
     void offer(const std::string& server, ssl_st* ssl);
 
 private:
     std::mutex m_mutex;
-    std::map<std::string, ssl_session_st*> m_sessions;
+    // Newest last. A TLS 1.3 server sends several tickets, each good for
+    // one resumption (OpenSSL marks one used), so that connections opened
+    // close together (the pictures' pool, a spare) can each resume.
+    std::map<std::string, std::vector<ssl_session_st*>> m_sessions;
 };
 
 // One connection to a server: a cpp-httplib client, TLS or not. A TLS one
@@ -109,6 +114,19 @@ public:
     // closed it, or said anything unasked, makes it unusable).
     bool reusable();
 
+    // A connection opened ahead of its request (SpareConnections.h).
+    // The TLS context every handshake of this connection uses (with the
+    // certificate check and the sessions above), or null over plain HTTP.
+    ssl_ctx_st* tlsContext() const;
+    // Makes a socket connected ahead of the request (with its finished TLS
+    // handshake over HTTPS) the one the next request goes on, as if the
+    // client had opened it itself; the client closes it.
+    void adopt(int socket, ssl_st* ssl);
+    // Like reusable(), for a connection that never carried a request: over
+    // TLS the server's own messages after the handshake (session tickets)
+    // are read and do not count as something said unasked.
+    bool quietSinceOpened();
+
     // Called by OpenSSL on a transfer thread: its certificate check, a new
     // session, the start of the handshake.
     void noteCertificateError(long error);
@@ -117,10 +135,13 @@ public:
 
     bool reused = false; // carried a request before
     Clock::time_point idleSince;
+    bool openedAhead = false;      // a spare (SpareConnections.h)
+    Clock::time_point connectedAt; // of a spare
 
 private:
     TlsSessions& m_sessions;
     const std::string m_server; // the pool key
+    const bool m_tls;
     std::unique_ptr<httplib::ClientImpl> m_client;
     std::atomic<long> m_certificateError{0};
 };
@@ -145,17 +166,20 @@ private:
     std::map<std::string, std::vector<std::unique_ptr<Connection>>> m_idle;
 };
 
+class SpareConnections;
+
 // One GET on a transfer thread. The requesting thread may stop it (its time
 // limit) while it runs.
 class Transfer {
 public:
     Transfer(const QByteArray& address, qint64 cap, Clock::time_point deadline, int timeoutMs);
-    void run(ConnectionPool& pool);
+    void run(ConnectionPool& pool, SpareConnections& spares);
     void stop();
     HttpResult result;
 
 private:
     struct Attempt;
+    std::unique_ptr<Connection> ownConnection(ConnectionPool& pool, SpareConnections& spares);
     Attempt send(Connection& connection);
     void judge(const Attempt& attempt, const Connection& connection);
 

@@ -2,6 +2,7 @@
 
 #include "FailureReason.h"
 #include "HttpConnection.h"
+#include "SpareConnections.h"
 
 #include <QEventLoop>
 #include <QThreadPool>
@@ -15,6 +16,7 @@
 
 using http_transport::Clock;
 using http_transport::ConnectionPool;
+using http_transport::SpareConnections;
 using http_transport::TlsSessions;
 using http_transport::Transfer;
 using http_transport::TrustStore;
@@ -50,6 +52,7 @@ struct QtHttpGet::Impl {
     TrustStore trust;
     TlsSessions sessions;
     ConnectionPool pool{trust, sessions};
+    SpareConnections spares{trust, sessions};
     // Transfers wait on the network, so they get threads of their own
     // rather than the global pool's, which decoding keeps busy.
     QThreadPool transfers;
@@ -69,12 +72,12 @@ public:
             m_transfers.push_back(std::make_unique<Transfer>(address, cap, deadline, timeoutMs));
     }
 
-    void start(QThreadPool& threads, ConnectionPool& pool, const IHttpGet::Arrival& arrived,
-               const IHttpGet::Arrival& onWorker) {
+    void start(QThreadPool& threads, ConnectionPool& pool, SpareConnections& spares,
+               const IHttpGet::Arrival& arrived, const IHttpGet::Arrival& onWorker) {
         for (int i = 0; i < int(m_transfers.size()); ++i) {
             Transfer* transfer = m_transfers[i].get();
-            threads.start([this, &pool, &arrived, &onWorker, i, transfer] {
-                transfer->run(pool);
+            threads.start([this, &pool, &spares, &arrived, &onWorker, i, transfer] {
+                transfer->run(pool, spares);
                 if (onWorker)
                     onWorker(i, transfer->result);
                 QMetaObject::invokeMethod(
@@ -169,7 +172,7 @@ QList<HttpResult> QtHttpGet::getAll(const QList<QByteArray>& addresses, const Ar
 QList<HttpResult> QtHttpGet::getAllAtMost(const QList<QByteArray>& addresses, qint64 maxBytes,
                                           const Arrival& arrived, const Arrival& onWorker) {
     Batch batch(addresses, m_impl->timeoutMs, maxBytes);
-    batch.start(m_impl->transfers, m_impl->pool, arrived, onWorker);
+    batch.start(m_impl->transfers, m_impl->pool, m_impl->spares, arrived, onWorker);
     batch.wait(m_impl->timeoutMs);
     return batch.results();
 }

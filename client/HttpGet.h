@@ -61,9 +61,10 @@ public:
 // against the system's trust store (OpenSSL's default paths, so
 // SSL_CERT_FILE and SSL_CERT_DIR count) and its host name or IP address
 // checked; nothing falls back to plain HTTP. A command that changes
-// something on the server gets a new connection that carries it alone;
-// read-only queries and pictures share a small pool of kept-alive
-// connections per server.
+// something on the server gets a new connection that carries it alone
+// (opened ahead, as the previous command was sent, when one follows
+// another within moments); read-only queries and pictures share a small
+// pool of kept-alive connections per server.
 class QtHttpGet : public IHttpGet {
 public:
     // `timeoutMs` limits each request as a whole, from sending to the last

@@ -30,10 +30,11 @@ struct Opened {
 
 class LoginTest : public ::testing::Test {
 protected:
+    // The server outlives the client, which closes its connections first.
+    ScriptedServer server;
     QtHttpGet http{5000};
     XmlReply xml;
     TPublicFuctionObject state{http, xml};
-    ScriptedServer server;
     RecordingMessages messages;
     TFrmLogin login{state};
     QList<Opened> opened;
