@@ -416,7 +416,9 @@ std::unique_ptr<Connection> Transfer::ownConnection(ConnectionPool& pool,
     std::unique_ptr<Connection> spare = spares.take(m_target, m_deadline);
     if (!spare)
         return pool.fresh(m_target, false);
-    // Commands in a row: the next one's spare opens as this one goes out.
+    // Commands in a row: the next one's spare opens as this one goes out,
+    // so that a command sent as soon as this one is answered (GetQuestion
+    // after SaveSymbol) finds it open rather than still opening.
     spares.prepare(m_target);
     return spare;
 }

@@ -191,6 +191,9 @@ void SpareConnections::prepare(const Target& target) {
 
 // On a thread of its own: opens the spare (within its age: one not open by
 // then would be of no use), then keeps it until it is taken or ages out.
+// The thread keeps the normal priority: a command waits for a spare still
+// opening, and a thread of idle priority can wait for a core as long as
+// other programs keep both busy.
 void SpareConnections::open(const Target& target, const std::shared_ptr<Spare>& spare) {
     auto connection = std::make_unique<Connection>(target, m_trust, m_sessions, false);
     const bool opened = OpenAhead(*connection, target, Clock::now() + kSpareAge, m_closing);
