@@ -28,7 +28,7 @@ const QString kConfigButtonHint =
 // One command of the list: its control, caption, hint, key (named in the
 // hint), state when the window opens and handler. A tool command is checked
 // while its tool is armed.
-struct TFrmMainWindow::CommandSpec {
+struct TFrmMainWindow::CommandEntry {
     QAction* TFrmMainWindow::*action;
     const char* name;
     QString caption;
@@ -42,12 +42,12 @@ struct TFrmMainWindow::CommandSpec {
 
 void TFrmMainWindow::buildCommands() {
     for (const auto& table : {paperCommands(), markCommands(), viewCommands(), windowCommands()})
-        for (const CommandSpec& c : table)
+        for (const CommandEntry& c : table)
             addCommand(c);
 }
 
 // Fetching, submitting, re-marking, the settings and the full sheet.
-QList<TFrmMainWindow::CommandSpec> TFrmMainWindow::paperCommands() {
+QList<TFrmMainWindow::CommandEntry> TFrmMainWindow::paperCommands() {
     using W = TFrmMainWindow;
     return {
         {&W::ActLoadPaper, "ActLoadPaper", QStringLiteral("[F5]获取试题"),
@@ -67,7 +67,7 @@ QList<TFrmMainWindow::CommandSpec> TFrmMainWindow::paperCommands() {
 }
 
 // The marking tools and the two fills of every score.
-QList<TFrmMainWindow::CommandSpec> TFrmMainWindow::markCommands() {
+QList<TFrmMainWindow::CommandEntry> TFrmMainWindow::markCommands() {
     using W = TFrmMainWindow;
     const bool tool = true;
     return {
@@ -99,7 +99,7 @@ QList<TFrmMainWindow::CommandSpec> TFrmMainWindow::markCommands() {
 }
 
 // The zoom of the main view.
-QList<TFrmMainWindow::CommandSpec> TFrmMainWindow::viewCommands() {
+QList<TFrmMainWindow::CommandEntry> TFrmMainWindow::viewCommands() {
     using W = TFrmMainWindow;
     const QKeySequence none;
     return {
@@ -127,7 +127,7 @@ QList<TFrmMainWindow::CommandSpec> TFrmMainWindow::viewCommands() {
 }
 
 // Leaving, the windows opened from here, the key list and taking marks back.
-QList<TFrmMainWindow::CommandSpec> TFrmMainWindow::windowCommands() {
+QList<TFrmMainWindow::CommandEntry> TFrmMainWindow::windowCommands() {
     using W = TFrmMainWindow;
     const QKeySequence none;
     return {
@@ -149,7 +149,7 @@ QList<TFrmMainWindow::CommandSpec> TFrmMainWindow::windowCommands() {
     };
 }
 
-void TFrmMainWindow::addCommand(const CommandSpec& c) {
+void TFrmMainWindow::addCommand(const CommandEntry& c) {
     auto* action = new QAction(c.caption, this);
     action->setObjectName(QString::fromLatin1(c.name));
     action->setToolTip(c.hint.isEmpty() ? c.caption : c.hint);

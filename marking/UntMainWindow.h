@@ -153,12 +153,12 @@ private:
     void buildStatusBar();
     void buildCommands();
     // The command list as tables, by what the commands work on.
-    struct CommandSpec;
-    static QList<CommandSpec> paperCommands();
-    static QList<CommandSpec> markCommands();
-    static QList<CommandSpec> viewCommands();
-    static QList<CommandSpec> windowCommands();
-    void addCommand(const CommandSpec& spec);
+    struct CommandEntry;
+    static QList<CommandEntry> paperCommands();
+    static QList<CommandEntry> markCommands();
+    static QList<CommandEntry> viewCommands();
+    static QList<CommandEntry> windowCommands();
+    void addCommand(const CommandEntry& entry);
     void buildToolbars();
     void connectViewHandlers();
     void dockGroupBar(bool left);
