@@ -6,9 +6,9 @@
 //
 //   bench_paper --server 127.0.0.1:P --delayed-server 127.0.0.1:Q [--rounds N]
 //               [--https-server 127.0.0.1:S --ca CA.pem]
-//               [--cases abcdeh]    (only these cases)
+//               [--cases abcdei]    (only these cases)
 //   bench_paper --far-server 127.0.0.1:F --far-https-server 127.0.0.1:G --ca CA.pem
-//               [--rounds N]        (25 ms each way: cases i and j)
+//               [--rounds N]        (25 ms each way: cases j and k)
 //   bench_paper --server 127.0.0.1:P --memory [--opens N]
 //
 // The servers are demo servers with pictures drawn at 200 dpi beforehand;
@@ -428,9 +428,9 @@ int RunCases(const Servers& servers, int rounds, const QString& only) {
     bench::PrintHeader();
     if (!servers.plain.isEmpty())
         PaperCases(servers.plain, servers.delayed, rounds, wanted("c"));
-    if (!servers.plain.isEmpty() && !servers.https.isEmpty() && wanted("h"))
+    if (!servers.plain.isEmpty() && !servers.https.isEmpty() && wanted("i"))
         TlsCases(servers.plain, servers.https, false, rounds);
-    if (!servers.farPlain.isEmpty() && !servers.farHttps.isEmpty() && (wanted("i") || wanted("j")))
+    if (!servers.farPlain.isEmpty() && !servers.farHttps.isEmpty() && (wanted("j") || wanted("k")))
         TlsCases(servers.farPlain, servers.farHttps, true, rounds);
     if (wanted("e")) {
         std::printf("\n");

@@ -110,7 +110,7 @@ else
 fi
 SSL_CERT_FILE="$tls/ca.pem" "${inside[@]}" build/bench/bench_paper \
   --far-server "127.0.0.1:$far_plain" --far-https-server "127.0.0.1:$far_secure" \
-  --ca "$tls/ca.pem" --rounds "$rounds" --cases ij
+  --ca "$tls/ca.pem" --rounds "$rounds" --cases jk
 inside=()
 build/bench/bench_paper --server "127.0.0.1:$plain" --memory --opens 100
 
